@@ -1,0 +1,121 @@
+#include "midiout/system_platform.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "midiout/short_message.h"
+
+namespace vornic::midiout {
+
+SystemPlatform::SystemPlatform(std::unique_ptr<OutputBackend> mapper,
+                               std::vector<std::unique_ptr<OutputBackend>> ports)
+    : mapper_(std::move(mapper)), portBackends_(std::move(ports)) {}
+
+// Devices close before the backends that made them.
+SystemPlatform::~SystemPlatform() {
+    open_.clear();
+}
+
+std::int16_t SystemPlatform::GetNumDevs() {
+    listed_.clear();
+    for (const auto& backend : portBackends_) {
+        for (auto& name : backend->List()) {
+            if (listed_.size() == std::numeric_limits<std::int16_t>::max()) {
+                break;
+            }
+            listed_.push_back({backend.get(), std::move(name)});
+        }
+    }
+    return static_cast<std::int16_t>(listed_.size());
+}
+
+MidiResult SystemPlatform::GetDevCaps(std::uint32_t deviceId, MidiOutCaps& caps) {
+    if (deviceId == kMapperDeviceId) {
+        if (!mapper_) {
+            return ToResult(ErrorCode::kBadDeviceId);
+        }
+        const auto names = mapper_->List();
+        if (names.empty()) {
+            return ToResult(ErrorCode::kNoSoundfont);
+        }
+        caps.szPname = names.front();
+        return 0;
+    }
+    if (deviceId >= listed_.size()) {
+        return ToResult(ErrorCode::kBadDeviceId);
+    }
+    caps.szPname = listed_[deviceId].name;
+    return 0;
+}
+
+MidiResult SystemPlatform::Open(MidiHandle& handle, std::uint32_t deviceId) {
+    OpenOutcome outcome;
+    if (deviceId == kMapperDeviceId) {
+        if (!mapper_) {
+            return Fail(ErrorCode::kBadDeviceId, "no built-in synthesizer in this build");
+        }
+        const auto names = mapper_->List();
+        outcome = mapper_->Open(names.empty() ? std::string() : names.front());
+    } else if (deviceId < listed_.size()) {
+        outcome = listed_[deviceId].backend->Open(listed_[deviceId].name);
+    } else {
+        return Fail(ErrorCode::kBadDeviceId, "device " + std::to_string(deviceId));
+    }
+    if (outcome.code != ErrorCode::kNone || !outcome.device) {
+        return Fail(outcome.code == ErrorCode::kNone ? ErrorCode::kPortOpenFailed : outcome.code,
+                    std::move(outcome.detail));
+    }
+    const MidiHandle newHandle = nextHandle_++;
+    open_.emplace(newHandle, std::move(outcome.device));
+    handle = newHandle;
+    return 0;
+}
+
+MidiResult SystemPlatform::Close(MidiHandle handle) {
+    const auto found = open_.find(handle);
+    if (found == open_.end()) {
+        return ToResult(ErrorCode::kInvalidHandle);
+    }
+    open_.erase(found);
+    return 0;
+}
+
+MidiResult SystemPlatform::ShortMsg(MidiHandle handle, std::uint32_t message) {
+    const auto found = open_.find(handle);
+    if (found == open_.end()) {
+        return ToResult(ErrorCode::kInvalidHandle);
+    }
+    const UnpackedMessage unpacked = UnpackShortMessage(message);
+    const ErrorCode code = found->second->Send(std::span(unpacked.bytes.data(), unpacked.length));
+    return ToResult(code);
+}
+
+void SystemPlatform::GetErrorText(std::int32_t code, std::span<char> buffer) {
+    const auto errorCode = static_cast<ErrorCode>(code);
+    const std::string_view fixed = code > 0 ? ErrorCodeText(errorCode) : std::string_view();
+    if (fixed.empty() || buffer.empty()) {
+        return;
+    }
+    std::string text(fixed);
+    const auto detail = lastDetail_.find(errorCode);
+    if (detail != lastDetail_.end() && !detail->second.empty()) {
+        text += ": " + detail->second;
+    }
+    if (text.back() != '.') {
+        text += '.';
+    }
+    std::size_t length = std::min(text.size(), buffer.size() - 1);
+    while (length < text.size() && length > 0 && (text[length] & 0xC0) == 0x80) {
+        --length;  // never cut a UTF-8 character in two
+    }
+    std::memcpy(buffer.data(), text.data(), length);
+    buffer[length] = '\0';
+}
+
+MidiResult SystemPlatform::Fail(ErrorCode code, std::string detail) {
+    lastDetail_[code] = std::move(detail);
+    return ToResult(code);
+}
+
+}  // namespace vornic::midiout

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, run and test.
+# Usage: scripts/install-deps.sh [run|test]   (test adds the servers the real tests start)
+set -euo pipefail
+
+mode=${1:-test}
+
+build_pkgs=(cmake ninja-build pkg-config g++ clang-format
+  qt6-base-dev libfluidsynth-dev librtmidi-dev libjack-jackd2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev)
+run_pkgs=(fluid-soundfont-gm fonts-wqy-microhei)
+test_pkgs=(jackd2 pulseaudio pulseaudio-utils xvfb xauth xdotool x11-utils imagemagick sox libqt6test6)
+
+pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")
+[ "$mode" = test ] && pkgs+=("${test_pkgs[@]}")
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "install-deps: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+  sudo=sudo
+fi
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
