@@ -1,0 +1,105 @@
+#include "performance/keyboard_player.h"
+
+namespace vornic::performance {
+namespace {
+
+constexpr std::int16_t kOutside = -1;
+constexpr int kLayoutWithoutBackslash = 1;
+constexpr int kLayoutSwapped = 2;
+
+}  // namespace
+
+std::int16_t KeySlot(std::int16_t character) {
+    if (character >= '1' && character <= '9') {
+        return static_cast<std::int16_t>(character - '1' + 2);
+    }
+    switch (character) {
+        case 27:  // Esc
+            return 0;
+        case '`':
+            return 1;
+        case '0':
+            return 11;
+        case '-':
+            return 12;
+        case '=':
+            return 13;
+        case '\\':
+            return 14;
+        case 8:  // Backspace
+            return 15;
+        case 13:  // Enter
+        case '*':
+            return 16;
+        default:
+            return kOutside;
+    }
+}
+
+std::int16_t SlotInLayout(std::int16_t slot, int layout) {
+    if (layout == kLayoutWithoutBackslash) {
+        switch (slot) {
+            case 14:
+                return kOutside;
+            case 15:
+                return 14;
+            case 16:
+                return 15;
+            default:
+                return slot;
+        }
+    }
+    if (layout == kLayoutSwapped) {
+        if (slot == 14) {
+            return 15;
+        }
+        if (slot == 15) {
+            return 14;
+        }
+    }
+    return slot;
+}
+
+KeyboardPlayer::KeyboardPlayer(PlayingState& state, midiout::MidiOut& midiOut,
+                               const toolkit::PickList& layoutList,
+                               const toolkit::PickList& rangeList,
+                               const toolkit::ProgramDirectory& programDirectory,
+                               toolkit::MessageBox& messageBox)
+    : state_(state),
+      midiOut_(midiOut),
+      layoutList_(layoutList),
+      rangeList_(rangeList),
+      programDirectory_(programDirectory),
+      messageBox_(messageBox) {}
+
+void KeyboardPlayer::LoadScaleTable() {
+    const ScaleTableRead read = ReadScaleTable(programDirectory_.Path() / kScaleTableFileName);
+    ScaleTable_ = read.table;
+    if (!read.error.empty()) {
+        messageBox_.Show(read.error);
+    }
+}
+
+void KeyboardPlayer::PlayKeyboardKey(std::int16_t character) {
+    const std::int16_t slot = SlotInLayout(KeySlot(character), layoutList_.ListIndex());
+    std::int16_t n = 0;
+    if (slot != kOutside) {
+        const int entry = slot + rangeList_.ListIndex();
+        // Only an unfilled range list could point outside the table; that plays nothing.
+        if (entry >= 0 && entry < static_cast<int>(ScaleTable_.size())) {
+            n = ScaleTable_[static_cast<std::size_t>(entry)];
+        }
+    }
+    if (n == LastKeyboardKey_ && !state_.Retrigger) {
+        return;
+    }
+    midiOut_.NoteOff(kChannel, static_cast<std::int16_t>(LastKeyboardKey_ + state_.Transposition));
+    if (n != 0) {
+        midiOut_.NoteOn(kChannel, static_cast<std::int16_t>(n + state_.Transposition),
+                        state_.Velocity);
+    }
+    LastKeyboardKey_ = n;
+    state_.Retrigger = false;
+}
+
+}  // namespace vornic::performance

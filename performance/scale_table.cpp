@@ -1,0 +1,125 @@
+#include "performance/scale_table.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string_view>
+
+namespace vornic::performance {
+namespace {
+
+constexpr int kFileNumbers = 21;    // entries 0..20, low do first
+constexpr int kOptionalNumber = 1;  // a 22nd number gives range 5 its extra-high do
+constexpr int kHighestKey = 64;
+constexpr std::size_t kLongestItem = 32;  // enough for any number; longer is not one
+
+bool IsSeparator(char c) {
+    return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+struct Item {
+    std::string text;
+    bool truncated = false;
+    int line = 1;
+};
+
+// Reads the next item between separators; false at the end of the file.
+bool NextItem(std::istream& in, int& line, Item& item) {
+    char c;
+    while (in.get(c)) {
+        if (c == '\n') {
+            ++line;
+        }
+        if (!IsSeparator(c)) {
+            item = Item{std::string(1, c), false, line};
+            while (in.get(c)) {
+                if (IsSeparator(c)) {
+                    in.unget();
+                    break;
+                }
+                if (item.text.size() < kLongestItem) {
+                    item.text += c;
+                } else {
+                    item.truncated = true;
+                }
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<int> WholeNumber(const Item& item) {
+    std::string_view text = item.text;
+    if (item.truncated || text.empty()) {
+        return std::nullopt;
+    }
+    if (text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (end != text.data() + text.size() || text.empty()) {
+        return std::nullopt;
+    }
+    if (error == std::errc::result_out_of_range || value < -1000000 || value > 1000000) {
+        return 1000000;  // plainly out of range; the caller says so
+    }
+    return static_cast<int>(value);
+}
+
+std::string Describe(const std::filesystem::path& file, const Item& item, int position) {
+    return file.string() + ", line " + std::to_string(item.line) + ", item " +
+           std::to_string(position) + " (\"" + item.text + (item.truncated ? "..." : "") + "\")";
+}
+
+ScaleTableRead Failure(std::string reason) {
+    return {ScaleTable{}, std::move(reason) + ". The computer keyboard will play nothing."};
+}
+
+}  // namespace
+
+ScaleTableRead ReadScaleTable(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return Failure("The scale table " + file.string() +
+                       " could not be opened: " + std::strerror(errno));
+    }
+    // A byte-order mark from a Windows editor is not part of the first number.
+    if (in.peek() == 0xEF) {
+        char bom[3];
+        in.read(bom, 3);
+        if (!in || std::string_view(bom, 3) != "\xEF\xBB\xBF") {
+            in.clear();
+            in.seekg(0);
+        }
+    }
+    ScaleTable table{};
+    int line = 1;
+    int count = 0;
+    Item item;
+    while (count < kFileNumbers + kOptionalNumber && NextItem(in, line, item)) {
+        const int position = count + 1;
+        const auto value = WholeNumber(item);
+        if (!value) {
+            return Failure(Describe(file, item, position) + " is not a whole number");
+        }
+        if (*value < 0 || *value > kHighestKey) {
+            return Failure(Describe(file, item, position) + " is outside 0..64");
+        }
+        table[static_cast<std::size_t>(count)] = static_cast<std::int16_t>(*value);
+        ++count;
+    }
+    if (in.bad()) {
+        return Failure("The scale table " + file.string() + " could not be read");
+    }
+    if (count < kFileNumbers) {
+        return Failure("The scale table " + file.string() + " holds " + std::to_string(count) +
+                       " numbers; it needs 21");
+    }
+    return {table, {}};
+}
+
+}  // namespace vornic::performance

@@ -1,0 +1,105 @@
+#include "performance/song_player.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "performance/song_line.h"
+
+namespace vornic::performance {
+namespace {
+
+constexpr int kSongDeviceEntry = 0;
+constexpr int kSongInstrumentEntry = 9;
+constexpr int kSongTransposition = 32;
+constexpr std::int16_t kHoldFrom = 100;
+// A note step strikes key v + 7 and then key v + 31; both must be keys of the keyboard.
+constexpr std::int16_t kLowestNote = -7;
+constexpr std::int16_t kHighestNote = 33;
+
+}  // namespace
+
+SongPlayer::SongPlayer(PlayingState& state, PointerPlayer& pointer, SongControls controls,
+                       const toolkit::ProgramDirectory& programDirectory,
+                       toolkit::MessageBox& messageBox, const toolkit::MonotonicClock& clock)
+    : state_(state),
+      pointer_(pointer),
+      controls_(controls),
+      programDirectory_(programDirectory),
+      messageBox_(messageBox),
+      clock_(clock) {}
+
+void SongPlayer::StartSong() {
+    if (IsPlaying()) {
+        return;
+    }
+    const auto file = programDirectory_.Path() / kSongFileName;
+    song_.clear();
+    song_.open(file, std::ios::binary);
+    if (!song_.is_open()) {
+        // Nothing has been touched yet: the device, instrument and button stay as they are.
+        messageBox_.Show("The song file " + file.string() +
+                         " could not be opened: " + std::strerror(errno) + ".");
+        return;
+    }
+    if (controls_.devices.ListCount() > kSongDeviceEntry) {
+        controls_.devices.Select(kSongDeviceEntry);
+    }
+    if (controls_.instruments.ListCount() > kSongInstrumentEntry) {
+        controls_.instruments.Select(kSongInstrumentEntry);
+    }
+    controls_.transposition.SetValue(kSongTransposition);
+    scheduleStart_ = clock_.Now();
+    stepsTaken_ = 0;
+    controls_.stepTimer.StartOnce(kSongStepInterval);
+    controls_.songButton.SetEnabled(false);
+}
+
+void SongPlayer::OnStepTimer() {
+    SongStep();
+    if (!IsPlaying()) {
+        return;
+    }
+    ++stepsTaken_;
+    // Step k falls due at start + k x 150 ms, so a late tick shortens the wait for the next
+    // one instead of pushing the rest of the song back.
+    const auto now = clock_.Now();
+    auto due = scheduleStart_ + (stepsTaken_ + 1) * kSongStepInterval;
+    if (now - due > kSongStepInterval) {
+        // More than a whole step behind (the window was held up): rushing through the missed
+        // steps would garble the tune, so the tempo resumes from this step instead.
+        scheduleStart_ = now + kSongStepInterval - (stepsTaken_ + 1) * kSongStepInterval;
+        due = now + kSongStepInterval;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now);
+    controls_.stepTimer.StartOnce(std::max(wait, std::chrono::milliseconds(0)));
+}
+
+void SongPlayer::SongStep() {
+    if (!IsPlaying()) {
+        return;
+    }
+    std::string line;
+    bool tailBlank = true;
+    // A file that ends without its end mark ends the song there, as the mark would.
+    if (!ReadSongLine(song_, line, tailBlank) || (tailBlank && IsEndLine(line))) {
+        EndSong();
+        return;
+    }
+    const std::optional<std::int16_t> value = SongLineValue(line);
+    // Values that name no key, or do not fit 16 bits, play nothing; the song goes on.
+    if (value && *value < kHoldFrom && *value >= kLowestNote && *value <= kHighestNote) {
+        pointer_.PlayPointerKey(static_cast<std::int16_t>(*value + 7));
+        pointer_.PlayPointerKey(static_cast<std::int16_t>(*value + 31));
+    }
+    state_.Retrigger = true;
+}
+
+void SongPlayer::EndSong() {
+    song_.close();
+    controls_.stepTimer.Stop();
+    controls_.songButton.SetEnabled(true);
+    pointer_.MuteAll();
+}
+
+}  // namespace vornic::performance
