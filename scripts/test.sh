@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test twice: a normal build and an
+# AddressSanitizer + UndefinedBehaviorSanitizer build. Tests that need JACK, PulseAudio or
+# an X server start their own through scripts/with-*.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh test
+
+echo "== format check"
+mapfile -t sources < <(git ls-files '*.cpp' '*.h' 2>/dev/null || find . -name '*.cpp' -o -name '*.h')
+clang-format --dry-run -Werror "${sources[@]}"
+
+jobs=$(nproc)
+status=0
+run_variant() {
+    local name=$1; shift
+    local dir=build-test/$name
+    echo "== $name build"
+    cmake -S . -B "$dir" -G Ninja -DVORNIC_WERROR=ON "$@" >/dev/null
+    cmake --build "$dir" -j"$jobs"
+    echo "== $name tests"
+    ctest --test-dir "$dir" --output-on-failure --timeout 300 -j1 || status=1
+}
+
+run_variant normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
+    run_variant sanitize -DCMAKE_BUILD_TYPE=Debug -DVORNIC_SANITIZE=ON
+
+exit $status

@@ -1,0 +1,169 @@
+// The system platform joining backends: numbering, opening by remembered name, handles,
+// and the texts of its failure codes, driven with fake backends.
+#include "midiout/system_platform.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "midiout/midi_out.h"
+#include "support/fake_toolkit.h"
+
+namespace vornic::midiout {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+struct SentLog {
+    std::vector<std::vector<std::uint8_t>> messages;
+};
+
+class FakeDevice final : public OutputDevice {
+  public:
+    FakeDevice(SentLog& log, int& openCount) : log_(log), openCount_(openCount) { ++openCount_; }
+    ~FakeDevice() override { --openCount_; }
+    ErrorCode Send(std::span<const std::uint8_t> bytes) override {
+        log_.messages.emplace_back(bytes.begin(), bytes.end());
+        return ErrorCode::kNone;
+    }
+
+  private:
+    SentLog& log_;
+    int& openCount_;
+};
+
+class FakeBackend final : public OutputBackend {
+  public:
+    FakeBackend(std::vector<std::string> names, SentLog& log)
+        : names(std::move(names)), log_(log) {}
+    std::vector<std::string> List() override { return names; }
+    OpenOutcome Open(const std::string& name) override {
+        opened.push_back(name);
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            return {nullptr, ErrorCode::kDeviceGone, "\"" + name + "\" has gone"};
+        }
+        return {std::make_unique<FakeDevice>(log_, openCount), ErrorCode::kNone, {}};
+    }
+    std::vector<std::string> names;
+    std::vector<std::string> opened;
+    int openCount = 0;
+
+  private:
+    SentLog& log_;
+};
+
+struct Rig {
+    SentLog log;
+    FakeBackend* synth;
+    FakeBackend* alsa;
+    FakeBackend* jack;
+    std::unique_ptr<SystemPlatform> platform;
+    testing::RecordingMessageBox box;
+    std::unique_ptr<MidiOut> out;
+
+    Rig(std::vector<std::string> synthNames, std::vector<std::string> alsaNames,
+        std::vector<std::string> jackNames) {
+        auto s = std::make_unique<FakeBackend>(std::move(synthNames), log);
+        auto a = std::make_unique<FakeBackend>(std::move(alsaNames), log);
+        auto j = std::make_unique<FakeBackend>(std::move(jackNames), log);
+        synth = s.get();
+        alsa = a.get();
+        jack = j.get();
+        std::vector<std::unique_ptr<OutputBackend>> ports;
+        ports.push_back(std::move(a));
+        ports.push_back(std::move(j));
+        platform = std::make_unique<SystemPlatform>(std::move(s), std::move(ports));
+        out = std::make_unique<MidiOut>(*platform, box);
+    }
+};
+
+TEST(SystemPlatform, ListsTheSynthFirstThenEveryBackendsPorts) {
+    Rig rig({"Built-in GM synthesizer"}, {"alsa one"}, {"jack:in", "other:in"});
+    testing::FakePickList list;
+    EXPECT_TRUE(rig.out->ListDevices(list));
+    EXPECT_THAT(list.texts,
+                ElementsAre("Built-in GM synthesizer", "alsa one", "jack:in", "other:in"));
+    EXPECT_THAT(list.data, ElementsAre(-1, 0, 1, 2));
+}
+
+TEST(SystemPlatform, WithoutSoundfontTheSynthIsLeftOut) {
+    Rig rig({}, {}, {"jack:in"});
+    testing::FakePickList list;
+    rig.out->ListDevices(list);
+    EXPECT_THAT(list.texts, ElementsAre("jack:in"));
+    EXPECT_TRUE(rig.box.shown.empty());
+}
+
+TEST(SystemPlatform, OpensByTheNameRememberedAtListTimeAndSendsUnpackedBytes) {
+    Rig rig({"synth"}, {"a"}, {"x:in", "y:in"});
+    testing::FakePickList list;
+    rig.out->ListDevices(list);
+    rig.jack->names = {"y:in"};  // x went away and the ports moved up: ids do not shift
+    ASSERT_TRUE(rig.out->OpenDevice(2));
+    EXPECT_THAT(rig.jack->opened, ElementsAre("y:in"));
+    rig.out->ProgramChange(0, 0, 44);
+    rig.out->NoteOn(0, 60, 100);
+    EXPECT_THAT(rig.log.messages, ElementsAre(ElementsAre(0xB0, 0, 0), ElementsAre(0xC0, 44),
+                                              ElementsAre(0x90, 60, 100)));
+    rig.out->CloseDevice();
+    EXPECT_EQ(rig.jack->openCount, 0);
+    EXPECT_TRUE(rig.box.shown.empty());
+}
+
+TEST(SystemPlatform, VanishedPortFailsWithItsCodeAndName) {
+    Rig rig({"synth"}, {}, {"x:in"});
+    testing::FakePickList list;
+    rig.out->ListDevices(list);
+    rig.jack->names.clear();
+    EXPECT_FALSE(rig.out->OpenDevice(0));
+    ASSERT_EQ(rig.box.shown.size(), 1u);
+    EXPECT_EQ(rig.box.shown[0], "The MIDI port is no longer there: \"x:in\" has gone.");
+}
+
+TEST(SystemPlatform, UnknownIdsAndHandlesAreRefused) {
+    Rig rig({"synth"}, {}, {});
+    testing::FakePickList list;
+    rig.out->ListDevices(list);
+    EXPECT_FALSE(rig.out->OpenDevice(0));
+    rig.out->NoteOn(0, 60, 1);
+    ASSERT_EQ(rig.box.shown.size(), 2u);
+    EXPECT_THAT(rig.box.shown[0], HasSubstr("no MIDI output device with this number"));
+    EXPECT_THAT(rig.box.shown[1], HasSubstr("No MIDI output device is open"));
+    EXPECT_TRUE(rig.log.messages.empty());
+    MidiHandle handle = 0;
+    ASSERT_EQ(rig.platform->Open(handle, kMapperDeviceId), 0u);
+    EXPECT_EQ(rig.platform->Close(handle), 0u);
+    EXPECT_EQ(rig.platform->Close(handle), ToResult(ErrorCode::kInvalidHandle));
+}
+
+TEST(SystemPlatform, ErrorTextsFitTheBufferWithoutSplittingACharacter) {
+    Rig rig({"synth"}, {}, {"x:in"});
+    MidiOutCaps caps;
+    rig.platform->GetNumDevs();
+    rig.jack->names = {};
+    MidiHandle handle = 0;
+    // A port name of two-byte characters, long enough to be cut.
+    std::string name;
+    for (int i = 0; i < 100; ++i) {
+        name += "é";
+    }
+    rig.jack->names = {name};
+    rig.platform->GetNumDevs();
+    rig.jack->names = {};
+    EXPECT_EQ(rig.platform->Open(handle, 0), ToResult(ErrorCode::kDeviceGone));
+    std::array<char, 128> buffer;
+    buffer.fill(' ');
+    rig.platform->GetErrorText(static_cast<std::int32_t>(ErrorCode::kDeviceGone), buffer);
+    const std::string text(buffer.data());
+    EXPECT_LE(text.size(), 127u);
+    EXPECT_EQ(text.rfind("The MIDI port is no longer there: \"", 0), 0u);
+    EXPECT_EQ((text.size() - std::string("The MIDI port is no longer there: \"").size()) % 2, 0u);
+    buffer.fill(' ');
+    rig.platform->GetErrorText(999, buffer);
+    EXPECT_EQ(buffer[0], ' ');  // not one of ours: nothing written
+}
+
+}  // namespace
+}  // namespace vornic::midiout
