@@ -13,22 +13,22 @@ namespace {
 using namespace vornic;
 
 class DiscardBox final : public toolkit::MessageBox {
-public:
+  public:
     void Show(std::string_view) override {}
 };
 class UpButton final : public toolkit::LeftButton {
-public:
+  public:
     bool IsDown() const override { return false; }
 };
 class NoCaption final : public toolkit::Caption {
-public:
+  public:
     void SetCaption(std::string_view) override {}
     std::string Text() const override { return {}; }
 };
 
 // Records nothing, so the loop measures the logic and packing alone.
 class NullPlatform final : public midiout::Platform {
-public:
+  public:
     std::int16_t GetNumDevs() override { return 0; }
     midiout::MidiResult GetDevCaps(std::uint32_t, midiout::MidiOutCaps&) override { return 0; }
     midiout::MidiResult Open(midiout::MidiHandle& h, std::uint32_t) override {
