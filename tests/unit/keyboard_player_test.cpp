@@ -114,6 +114,11 @@ struct SequenceCase {
     std::vector<std::string> sent;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SequenceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class KeyboardSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
 
 // Start-up selections: '1' plays entry 3 (key 17, note 53 = 0x35), '2' entry 4 (key 19, 0x37).

@@ -32,6 +32,11 @@ struct PackingCase {
     std::vector<std::uint32_t> expected;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PackingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PackingTest : public ::testing::TestWithParam<PackingCase> {};
 
 TEST_P(PackingTest, SendsExactShortMessages) {
@@ -103,6 +108,11 @@ struct ListCase {
     bool found;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ListDevicesTest : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(ListDevicesTest, FillsTheListInOrder) {
@@ -155,6 +165,11 @@ struct StateCase {
     std::size_t boxes;
     bool openAfter;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const StateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StateTableTest : public ::testing::TestWithParam<StateCase> {};
 

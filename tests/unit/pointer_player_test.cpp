@@ -24,6 +24,11 @@ struct StrikeCase {
     bool retrigger;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const StrikeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PointerStrikeTest : public ::testing::TestWithParam<StrikeCase> {};
 
 // Transposition 36 (note 36 = 0x24), velocity 63 (0x3F), as after start-up.

@@ -109,6 +109,11 @@ struct StepCase {
     std::vector<std::string> sent;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SongStepTest : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(SongStepTest, SendsExactly) {
