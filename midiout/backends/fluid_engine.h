@@ -1,0 +1,71 @@
+// One FluidSynth engine: settings, synthesizer, the loaded soundfont and, once started, an
+// audio driver. The built-in synthesizer keeps one for the whole run; tests render from one
+// that has no driver.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "midiout/error_codes.h"
+
+namespace vornic::midiout {
+
+struct FluidEngineSettings {
+    // Loads a preset's samples when it is first chosen: ~35 MB and ~30 ms for FluidR3_GM
+    // instead of ~160 MB and ~150 ms for the whole font.
+    bool dynamicSampleLoading = true;
+    int sampleRate = 48000;
+    // 2 x 128 frames at 48 kHz is 5.3 ms: a player feels 10 ms.
+    int periodSize = 128;
+    int periods = 2;
+};
+
+class FluidEngine {
+  public:
+    struct Outcome {
+        std::unique_ptr<FluidEngine> engine;  // set exactly when code is kNone
+        ErrorCode code = ErrorCode::kNone;
+        std::string detail;
+    };
+
+    // Settings and synthesizer with the soundfont loaded, and no audio output yet.
+    static Outcome Create(const std::filesystem::path& soundfont,
+                          const FluidEngineSettings& settings = {});
+    // Frees the audio driver, then the synthesizer, then the settings. With PulseAudio this
+    // waits for the stream to close, which takes over a second.
+    ~FluidEngine();
+    FluidEngine(const FluidEngine&) = delete;
+    FluidEngine& operator=(const FluidEngine&) = delete;
+
+    // Tries the audio drivers in turn. kNone, or kNoAudioOutput with what was tried in detail.
+    ErrorCode StartAudio(std::string& detail);
+    // FluidSynth's name of the running driver ("pulseaudio", "jack", "alsa"); empty without.
+    std::string_view AudioDriver() const;
+    // FluidSynth's own error texts from the drivers the last failed StartAudio tried.
+    const std::vector<std::string>& AudioErrors() const;
+
+    // One channel message of 2 or 3 bytes, as the device sends it.
+    ErrorCode Send(std::span<const std::uint8_t> bytes);
+    // Silences every voice at once and brings programs and controllers back to their defaults.
+    void Reset();
+    // Renders the next frames by hand; only for an engine with no audio driver.
+    void Render(std::span<float> left, std::span<float> right);
+
+    int SampleRate() const;
+    int ActiveVoices() const;
+    // The program the channel plays (0..127), -1 when it has no preset.
+    int Program(int channel) const;
+
+  private:
+    struct Parts;
+    explicit FluidEngine(std::unique_ptr<Parts> parts);
+
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace vornic::midiout

@@ -1,0 +1,44 @@
+// The built-in General MIDI synthesizer as an output backend. Its engine is made at the
+// first open and kept until the backend goes: re-opening must not wait for an audio driver
+// to stop, which takes PulseAudio over a second.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "midiout/backends/fluid_engine.h"
+#include "midiout/backends/output_backend.h"
+
+namespace vornic::midiout {
+
+inline constexpr const char* kBuiltinSynthName = "Built-in GM synthesizer";
+
+enum class SynthAudio {
+    kSystem,  // the first audio driver that works here
+    kNone,    // no driver: whoever holds the engine renders it by hand
+};
+
+class FluidSynthBackend final : public OutputBackend {
+  public:
+    FluidSynthBackend(std::filesystem::path soundfontDir, SynthAudio audio,
+                      FluidEngineSettings settings = {});
+    // Frees the engine: with PulseAudio this blocks for over a second.
+    ~FluidSynthBackend() override;
+
+    std::vector<std::string> List() override;
+    // Every device it opens plays on the one engine; closing a device silences and resets it.
+    OpenOutcome Open(const std::string& name) override;
+
+    // The engine behind the devices, once an open has made it; null before.
+    FluidEngine* Engine() const { return engine_.get(); }
+
+  private:
+    std::filesystem::path soundfontDir_;
+    SynthAudio audio_;
+    FluidEngineSettings settings_;
+    std::shared_ptr<FluidEngine> engine_;  // devices share it so none outlives it
+};
+
+}  // namespace vornic::midiout
