@@ -1,0 +1,315 @@
+// The window's wiring through a recording platform: start-up, dragging across the keys,
+// the mute strip, key preview under every focus, the device and instrument choices, the
+// three close paths, and the gate that keeps ticks out of an open message box.
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+#include "form_fixture.h"
+
+using vornic::testing::ShownForm;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+QStringList ToQt(const Lines& lines) {
+    QStringList list;
+    for (const auto& line : lines) {
+        list << QString::fromStdString(line);
+    }
+    return list;
+}
+
+// Records, for each key press a control receives, how many platform events had happened.
+class KeySpy final : public QObject {
+  public:
+    KeySpy(QObject* control, const vornic::midiout::RecordingPlatform& platform)
+        : platform_(platform) {
+        control->installEventFilter(this);
+    }
+    std::vector<std::pair<QString, std::size_t>> presses;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            presses.emplace_back(static_cast<QKeyEvent*>(event)->text(), platform_.events.size());
+        }
+        return false;
+    }
+
+  private:
+    const vornic::midiout::RecordingPlatform& platform_;
+};
+
+}  // namespace
+
+class FormTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void startUp();
+    void drag();
+    void dragOverTheStripMutesNothing();
+    void keyPreview_data();
+    void keyPreview();
+    void enterNeverPressesAButton();
+    void deviceChoice();
+    void instrumentChoice();
+    void closePaths_data();
+    void closePaths();
+    void closeDuringASong();
+    void tickWaitsForTheBox();
+};
+
+void FormTest::startUp() {
+    ShownForm shown;
+    QCOMPARE(ToQt(shown.platform.events), ToQt({"open -1", "B0 00 00", "C0 2C"}));
+    QVERIFY(shown.box.shown.empty());
+    auto* devices = qobject_cast<QComboBox*>(shown.form->Control("ComDevies"));
+    QCOMPARE(devices->count(), 3);
+    QCOMPARE(devices->currentIndex(), 0);
+    QCOMPARE(devices->itemText(0), QString("Test mapper"));
+    QCOMPARE(qobject_cast<QComboBox*>(shown.form->Control("ComSounds"))->currentIndex(), 44);
+    QCOMPARE(qobject_cast<QComboBox*>(shown.form->Control("Combo2"))->currentIndex(), 2);
+    QCOMPARE(qobject_cast<QComboBox*>(shown.form->Control("Combo1"))->currentIndex(), 1);
+    QCOMPARE(qobject_cast<QScrollBar*>(shown.form->Control("HScroll1"))->value(), 36);
+    QCOMPARE(qobject_cast<QScrollBar*>(shown.form->Control("HScroll2"))->value(), 63);
+    QCOMPARE(qobject_cast<QLabel*>(shown.form->Control("Label2"))->text(), QString("C"));
+    QVERIFY(shown.form->Control("Command2")->isEnabled());
+    // The keys hold the focus, so typing plays at once.
+    QCOMPARE(QApplication::focusWidget(), shown.Keys());
+}
+
+void FormTest::drag() {
+    ShownForm shown;
+    shown.platform.ClearRecord();
+    QWindow* window = shown.Window();
+    QTest::mousePress(window, Qt::LeftButton, {}, shown.KeyPoint(4));
+    QTest::mouseMove(window, shown.KeyPoint(4) + QPoint(2, 0));  // within the key: nothing
+    QTest::mouseMove(window, shown.KeyPoint(5));
+    QTest::mouseMove(window, shown.KeyPoint(6));                 // a black key
+    QTest::mouseMove(window, shown.At("Label1", QPoint(5, 5)));  // off the keys: nothing
+    QTest::mouseMove(window, shown.KeyPoint(5));                 // back to a key struck before
+    QTest::mouseRelease(window, Qt::LeftButton, {}, shown.KeyPoint(5));
+    QTest::mouseMove(window, shown.KeyPoint(7));  // no button: no drag
+    QCOMPARE(ToQt(shown.platform.events), ToQt({"80 24 00", "90 28 3F", "80 28 00", "90 29 3F",
+                                                "80 29 00", "90 2A 3F", "80 2A 00", "90 29 3F"}));
+}
+
+void FormTest::dragOverTheStripMutesNothing() {
+    ShownForm shown;
+    shown.platform.ClearRecord();
+    QWindow* window = shown.Window();
+    const QPoint strip = shown.At("Label1", QPoint(100, 10));
+    QTest::mousePress(window, Qt::LeftButton, {}, shown.KeyPoint(12));
+    QTest::mouseMove(window, strip);
+    QTest::mouseMove(window, strip + QPoint(20, 0));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, strip + QPoint(20, 0));
+    QCOMPARE(shown.platform.events.size(), 2u);  // the strike of key 12 only
+
+    // With no drag in progress every move over the strip sends all 65 note-offs.
+    shown.platform.ClearRecord();
+    QTest::mouseMove(window, strip + QPoint(40, 0));
+    QTest::mouseMove(window, strip + QPoint(41, 0));
+    QCOMPARE(shown.platform.events.size(), 130u);
+    QCOMPARE(QString::fromStdString(shown.platform.events.front()), QString("80 24 00"));
+    QCOMPARE(QString::fromStdString(shown.platform.events[64]), QString("80 64 00"));
+    // Between the strip and the keys lies nothing.
+    shown.platform.ClearRecord();
+    QTest::mouseMove(window, shown.At("Picture1", QPoint(300, -2)));
+    QCOMPARE(shown.platform.events.size(), 0u);
+}
+
+void FormTest::keyPreview_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("sent");
+    // Layout 2, range 1 and the shipped table: '1' plays entry 3 (key 17), Esc entry 1
+    // (key 14), Backspace entry 15 (key 38); a letter stops the note and plays nothing.
+    QTest::newRow("keys, digit") << "Picture1" << int(Qt::Key_1) << "1"
+                                 << QStringList{"80 24 00", "90 35 3F"};
+    QTest::newRow("device list, digit")
+        << "ComDevies" << int(Qt::Key_1) << "1" << QStringList{"80 24 00", "90 35 3F"};
+    QTest::newRow("layout list, Esc")
+        << "Combo2" << int(Qt::Key_Escape) << "\x1b" << QStringList{"80 24 00", "90 32 3F"};
+    QTest::newRow("transposition bar, digit")
+        << "HScroll1" << int(Qt::Key_1) << "1" << QStringList{"80 24 00", "90 35 3F"};
+    QTest::newRow("velocity bar, Backspace")
+        << "HScroll2" << int(Qt::Key_Backspace) << "\b" << QStringList{"80 24 00", "90 4A 3F"};
+    QTest::newRow("song button, letter")
+        << "Command2" << int(Qt::Key_A) << "a" << QStringList{"80 24 00"};
+    QTest::newRow("keys, shift key alone")
+        << "Picture1" << int(Qt::Key_Shift) << "" << QStringList{};
+}
+
+void FormTest::keyPreview() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(QStringList, sent);
+    ShownForm shown;
+    QWidget* control = shown.form->Control(focus.toStdString());
+    control->setFocus();
+    QCOMPARE(QApplication::focusWidget(), control);
+    KeySpy spy(control, shown.platform);
+    shown.platform.ClearRecord();
+    // A re-strike is allowed once the poll has seen the button up.
+    QTRY_VERIFY(shown.form->Logic().State().Retrigger);
+    QTest::keyPress(shown.Window(), static_cast<Qt::Key>(key), {});
+    QCOMPARE(ToQt(shown.platform.events), sent);
+    // The focused control still got the key, after the keyboard path had played it.
+    QCOMPARE(spy.presses.size(), 1u);
+    QCOMPARE(spy.presses[0].first, text);
+    QCOMPARE(spy.presses[0].second, static_cast<std::size_t>(sent.size()));
+    // Releasing a key plays nothing.
+    QTest::keyRelease(shown.Window(), static_cast<Qt::Key>(key), {});
+    QCOMPARE(ToQt(shown.platform.events), sent);
+}
+
+void FormTest::enterNeverPressesAButton() {
+    ShownForm shown;
+    for (const char* name : {"Picture1", "Command1"}) {
+        shown.form->Control(name)->setFocus();
+        QTest::keyClick(shown.Window(), Qt::Key_Return);
+        QVERIFY2(shown.form->isVisible(), name);
+        QCOMPARE(shown.unloaded, 0);
+    }
+}
+
+void FormTest::deviceChoice() {
+    ShownForm shown;
+    auto* devices = qobject_cast<QComboBox*>(shown.form->Control("ComDevies"));
+    devices->setFocus();
+    shown.platform.ClearRecord();
+    // The user moves to the next entry: its device opens, and no program change follows.
+    QTest::keyClick(shown.Window(), Qt::Key_Down);
+    QCOMPARE(devices->currentIndex(), 1);
+    QCOMPARE(ToQt(shown.platform.events), ToQt({"close", "open 0"}));
+    // Picking the entry already shown re-opens it.
+    shown.platform.ClearRecord();
+    devices->showPopup();
+    QWidget* popup = devices->view()->window();
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
+    QTest::keyClick(popup->windowHandle(), Qt::Key_Return);
+    QTRY_VERIFY(!popup->isVisible());
+    QCOMPARE(ToQt(shown.platform.events), ToQt({"close", "open 0"}));
+}
+
+void FormTest::instrumentChoice() {
+    ShownForm shown;
+    auto* sounds = qobject_cast<QComboBox*>(shown.form->Control("ComSounds"));
+    sounds->setFocus();
+    shown.platform.ClearRecord();
+    QTest::keyClick(shown.Window(), Qt::Key_Down);
+    QTest::keyClick(shown.Window(), Qt::Key_Home);
+    QCOMPARE(ToQt(shown.platform.events), ToQt({"B0 00 00", "C0 2D", "B0 00 00", "C0 00"}));
+}
+
+void FormTest::closePaths_data() {
+    QTest::addColumn<int>("path");
+    QTest::newRow("menu item") << 0;
+    QTest::newRow("Power") << 1;
+    QTest::newRow("close box") << 2;
+}
+
+void FormTest::closePaths() {
+    QFETCH(int, path);
+    ShownForm shown;
+    shown.platform.ClearRecord();
+    if (path == 0) {
+        auto* item = shown.form->findChild<QAction*>("mnu_Close");
+        QVERIFY(item != nullptr);
+        item->trigger();
+    } else if (path == 1) {
+        QTest::mouseClick(qobject_cast<QPushButton*>(shown.form->Control("Command1")),
+                          Qt::LeftButton);
+    } else {
+        // What the windowing system delivers for the title bar's close box.
+        QCloseEvent close;
+        QApplication::sendEvent(shown.Window(), &close);
+    }
+    QCOMPARE(shown.unloaded, 1);
+    QVERIFY(!shown.form->isVisible());
+    QCOMPARE(ToQt(shown.platform.events), ToQt({"close"}));
+    // A second close, by any path, neither closes again nor unloads again.
+    shown.form->close();
+    QCOMPARE(shown.unloaded, 1);
+    QCOMPARE(shown.platform.closeCalls, 1);
+}
+
+void FormTest::closeDuringASong() {
+    ShownForm shown;
+    QTest::mouseClick(qobject_cast<QPushButton*>(shown.form->Control("Command2")), Qt::LeftButton);
+    QVERIFY(!shown.form->Control("Command2")->isEnabled());
+    // Wait for the first steps to sound.
+    QTRY_VERIFY_WITH_TIMEOUT(shown.platform.Messages().size() > 6, 3000);
+    shown.platform.ClearRecord();
+    shown.form->close();
+    QCOMPARE(shown.unloaded, 1);
+    QCOMPARE(ToQt(shown.platform.events), ToQt({"close"}));
+    // The song has stopped: no step follows.
+    QTest::qWait(400);
+    QCOMPARE(ToQt(shown.platform.events), ToQt({"close"}));
+}
+
+void FormTest::tickWaitsForTheBox() {
+    // The window's own modal box, closed by the test once it has watched it for a while.
+    ShownForm shown(false);
+    QTest::mouseClick(qobject_cast<QPushButton*>(shown.form->Control("Command2")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.platform.Messages().size() > 6, 3000);
+
+    std::size_t eventsWhenBoxOpened = 0;
+    std::size_t eventsWhenBoxClosed = 0;
+    int boxes = 0;
+    QString title;
+    bool hasIcon = true;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        ++boxes;
+        title = box->windowTitle();
+        hasIcon = box->icon() != QMessageBox::NoIcon;
+        eventsWhenBoxOpened = shown.platform.events.size();
+        // Three song steps fall due while the box stays open; none may run inside it.
+        shown.platform.sendResult = 0;
+        QTest::qWait(500);
+        eventsWhenBoxClosed = shown.platform.events.size();
+        box->accept();
+    });
+    closer.start();
+
+    // A typed note that the device refuses raises the box in the middle of the song.
+    shown.platform.sendResult = vornic::midiout::RecordingPlatform::kInvalidHandle;
+    const std::size_t before = shown.platform.events.size();
+    QTest::keyClick(shown.Window(), Qt::Key_5);
+    QCOMPARE(boxes, 1);
+    QCOMPARE(eventsWhenBoxOpened, before + 1);  // the refused note-off
+    QCOMPARE(eventsWhenBoxClosed, eventsWhenBoxOpened);
+    QCOMPARE(title, QApplication::applicationDisplayName());
+    QVERIFY(!hasIcon);
+    // After the box the key's handler ends with its note-on; then the waiting tick is taken.
+    QCOMPARE(shown.platform.events.size(), eventsWhenBoxClosed + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.platform.events.size() >= eventsWhenBoxClosed + 2, 1000);
+    shown.form->close();
+}
+
+QTEST_MAIN(FormTest)
+#include "form_test.moc"

@@ -1,0 +1,247 @@
+// The window as built from its layout: places in twips, the window's frame, menu, fonts,
+// focus order, the bars' steps, and a picture checked at places computed from twips.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFontInfo>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include "form_fixture.h"
+
+using vornic::testing::ShownForm;
+
+namespace {
+
+// Twips to logical pixels at 96 dots per inch, written out rather than borrowed from the
+// code under test.
+int Px(int twips) {
+    return twips / 15;
+}
+
+QRect TwipRect(int left, int top, int width, int height) {
+    return QRect(Px(left), Px(top), Px(width), Px(height));
+}
+
+}  // namespace
+
+class LayoutTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void placesAndSizes_data();
+    void placesAndSizes();
+    void windowFrame();
+    void menu();
+    void fonts();
+    void focusOrder();
+    void bars();
+    void picture();
+};
+
+void LayoutTest::placesAndSizes_data() {
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QRect>("place");
+    auto row = [](const char* name, const char* container, QRect place) {
+        QTest::newRow(name) << QString(container) << place;
+    };
+    row("Label3", "ClientArea", TwipRect(540, 60, 2655, 315));
+    row("Command2", "ClientArea", TwipRect(4440, 180, 1455, 255));
+    row("Command1", "ClientArea", TwipRect(5940, 180, 735, 255));
+    row("Frame1", "ClientArea", TwipRect(240, 420, 6435, 555));
+    row("Frame2", "ClientArea", TwipRect(6780, 120, 2355, 855));
+    row("Label1", "ClientArea", TwipRect(240, 1020, 8895, 315));
+    row("Combo2", "ClientArea", TwipRect(2310, 2505, 5115, 360));
+    row("Combo1", "ClientArea", TwipRect(2310, 2910, 5115, 360));
+    row("Label4_0", "Frame1", TwipRect(120, 240, 915, 255));
+    row("ComDevies", "Frame1", TwipRect(660, 180, 2835, 300));
+    row("Label4_1", "Frame1", TwipRect(3960, 240, 915, 255));
+    row("ComSounds", "Frame1", TwipRect(4500, 180, 1815, 300));
+    row("Label7", "Frame2", TwipRect(120, 240, 915, 195));
+    row("HScroll1", "Frame2", TwipRect(660, 180, 1035, 255));
+    row("Label2", "Frame2", TwipRect(1800, 180, 375, 255));
+    row("Label5", "Frame2", TwipRect(120, 540, 675, 195));
+    row("HScroll2", "Frame2", TwipRect(660, 540, 1575, 255));
+    row("Picture1", "ClientArea", TwipRect(120, 1380, 9255 - 120, 1035));
+    // One pixel wide, both ends drawn.
+    row("Line1", "ClientArea", QRect(Px(60), Px(1320), Px(9300) - Px(60) + 1, 1));
+    row("Line2", "ClientArea", QRect(Px(9300), Px(1320), 1, Px(2280) - Px(1320) + 1));
+    row("Line3", "ClientArea", QRect(Px(60), Px(1320), 1, Px(2280) - Px(1320) + 1));
+}
+
+void LayoutTest::placesAndSizes() {
+    QFETCH(QString, container);
+    QFETCH(QRect, place);
+    ShownForm shown;
+    QWidget* control = shown.form->Control(QTest::currentDataTag());
+    QVERIFY(control != nullptr);
+    QCOMPARE(control->objectName(), QString(QTest::currentDataTag()));
+    QCOMPARE(control->parentWidget()->objectName(), container);
+    QCOMPARE(control->geometry(), place);
+}
+
+void LayoutTest::windowFrame() {
+    ShownForm shown;
+    QCOMPARE(shown.form->objectName(), QString("Form1"));
+    QCOMPARE(shown.form->windowTitle(), QString("Vornic电子琴1.1"));
+    QCOMPARE(shown.form->ClientAreaWidget()->size(), QSize(623, 228));
+    // The client area lies right beneath the menu bar.
+    QCOMPARE(shown.form->ClientAreaWidget()->mapTo(shown.form.get(), QPoint(0, 0)),
+             QPoint(0, shown.form->menuBar()->height()));
+    QCOMPARE(shown.form->size(), QSize(623, 228 + shown.form->menuBar()->height()));
+    QCOMPARE(shown.form->minimumSize(), shown.form->maximumSize());
+    const Qt::WindowFlags flags = shown.form->windowFlags();
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    // Stacking where controls overlap: Command2 over Frame1's top row, Frame1 over
+    // Command1's bottom row, the lists over the caption labels they reach into.
+    QWidget* area = shown.form->ClientAreaWidget();
+    QCOMPARE(area->childAt(Px(4440) + 10, Px(420))->objectName(), QString("Command2"));
+    QCOMPARE(area->childAt(Px(6000), Px(420))->objectName(), QString("Frame1"));
+    QWidget* frame1 = shown.form->Control("Frame1");
+    QWidget* atOverlap = frame1->childAt(Px(700), Px(300));
+    QVERIFY(atOverlap != nullptr);
+    QVERIFY(atOverlap == shown.form->Control("ComDevies") ||
+            atOverlap->parentWidget() == shown.form->Control("ComDevies"));
+}
+
+void LayoutTest::menu() {
+    ShownForm shown;
+    const QList<QAction*> menus = shown.form->menuBar()->actions();
+    QCOMPARE(menus.size(), 1);
+    QMenu* file = menus[0]->menu();
+    QCOMPARE(file->objectName(), QString("mnu_File"));
+    QCOMPARE(menus[0]->text(), QString("File"));
+    QCOMPARE(file->actions().size(), 1);
+    QAction* close = file->actions()[0];
+    QCOMPARE(close->objectName(), QString("mnu_Close"));
+    QCOMPARE(close->text(), QString("关闭"));
+    // No shortcut key and no access key on either.
+    QVERIFY(close->shortcut().isEmpty());
+    QVERIFY(QKeySequence::mnemonic(close->text()).isEmpty());
+    QVERIFY(QKeySequence::mnemonic(menus[0]->text()).isEmpty());
+}
+
+void LayoutTest::fonts() {
+    ShownForm shown;
+    for (const char* name : {"Combo1", "Combo2", "Label3"}) {
+        const QFont font = shown.form->Control(name)->font();
+        const QFontInfo info(font);
+        QVERIFY2(info.family().contains("WenQuanYi") || info.family().contains("Noto"),
+                 qPrintable(QString(name) + " is drawn in " + info.family()));
+        const bool title = QString(name) == "Label3";
+        QCOMPARE(font.pointSize(), title ? 18 : 12);
+        QCOMPARE(font.weight(), title ? QFont::Bold : QFont::Normal);
+        QVERIFY(!font.italic() && !font.underline() && !font.strikeOut());
+    }
+    // The captions in the window's default font still have glyphs for their characters.
+    auto* label = qobject_cast<QLabel*>(shown.form->Control("Label4_0"));
+    QCOMPARE(label->text(), QString("设备∶"));
+    QVERIFY(QFontMetrics(label->font()).inFontUcs4(0x8BBE));
+}
+
+void LayoutTest::focusOrder() {
+    ShownForm shown;
+    const QStringList expected = {"Picture1", "Command1", "HScroll1", "ComSounds", "ComDevies",
+                                  "Command2", "HScroll2", "Combo1",   "Combo2",    "Picture1"};
+    QStringList seen{QApplication::focusWidget()->objectName()};
+    for (int i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(shown.Window(), Qt::Key_Tab);
+        seen << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(seen, expected);
+}
+
+void LayoutTest::bars() {
+    ShownForm shown;
+    auto* transposition = qobject_cast<QScrollBar*>(shown.form->Control("HScroll1"));
+    auto* velocity = qobject_cast<QScrollBar*>(shown.form->Control("HScroll2"));
+    QCOMPARE(transposition->maximum(), 63);
+    QCOMPARE(velocity->maximum(), 127);
+    QCOMPARE(transposition->minimum(), 0);
+    // A click in the trough right of the thumb moves by 1, as an arrow does, and runs
+    // the bar's handler.
+    const QPoint trough(transposition->width() - transposition->height() - 3,
+                        transposition->height() / 2);
+    QTest::mouseClick(transposition, Qt::LeftButton, {}, trough);
+    QCOMPARE(transposition->value(), 37);
+    QCOMPARE(shown.form->Logic().State().Transposition, 37);
+    QCOMPARE(qobject_cast<QLabel*>(shown.form->Control("Label2"))->text(), QString("C#"));
+    velocity->setFocus();
+    QTest::keyClick(shown.Window(), Qt::Key_Left);
+    QCOMPARE(shown.form->Logic().State().Velocity, 62);
+    velocity->setValue(500);
+    QCOMPARE(shown.form->Logic().State().Velocity, 127);
+}
+
+void LayoutTest::picture() {
+    ShownForm shown;
+    const QImage image = shown.form->grab().toImage();
+    QDir().mkpath(VORNIC_GUI_ARTIFACTS);
+    const QString path = QString(VORNIC_GUI_ARTIFACTS) + "/window.png";
+    QVERIFY(image.save(path));
+    qInfo("screenshot: %s", qPrintable(path));
+
+    const QPoint client = shown.form->ClientAreaWidget()->mapTo(shown.form.get(), QPoint(0, 0));
+    const qreal scale = image.devicePixelRatio();
+    auto colourAt = [&](int x, int y) {  // a place in twips of the client area
+        const QPoint p = (client + QPoint(Px(x), Px(y))) * scale;
+        return image.pixelColor(p).rgb() & 0xFFFFFF;
+    };
+    const QRgb background = 0x0000C0;
+    const QRgb strip = 0x000080;
+    const QRgb line = 0x8080FF;
+    const QRgb whiteKey = shown.Keys()->palette().color(QPalette::Base).rgb() & 0xFFFFFF;
+    struct Probe {
+        const char* what;
+        int x, y;
+        QRgb colour;
+    };
+    const Probe probes[] = {
+        {"background, left of the keyboard", 20, 2600, background},
+        {"background, right of the lists", 8000, 3000, background},
+        {"background, between strip and keys", 5000, 1350, background},
+        {"mute strip", 600, 1100, strip},
+        {"Line1 over the strip", 3000, 1320, line},
+        {"Line3", 60, 1800, line},
+        {"Line2", 9300, 1800, line},
+        {"Line2 ends above the keys' bottom", 9300, 2300, background},
+        {"white key 0", 200, 2300, whiteKey},
+        {"white key 64", 9150, 2300, whiteKey},
+        {"black key 1", 360, 1600, 0x000000},
+        {"black key 63", 9000, 1600, 0x000000},
+        {"white under black's end", 300, 2050, whiteKey},
+        {"inside Frame1", 240 + 45, 420 + 45, background},
+        {"inside Frame2", 6780 + 45, 120 + 45, background},
+        {"Label2's white", 6780 + 1800 + 30, 120 + 180 + 30, 0xFFFFFF},
+    };
+    for (const Probe& probe : probes) {
+        QVERIFY2(colourAt(probe.x, probe.y) == probe.colour,
+                 qPrintable(QString("%1: %2 instead of %3")
+                                .arg(probe.what)
+                                .arg(colourAt(probe.x, probe.y), 6, 16, QChar('0'))
+                                .arg(probe.colour, 6, 16, QChar('0'))));
+    }
+    // The frames have an edge of their own, unlike the blue they enclose.
+    for (const auto& [x, y] :
+         {std::pair{240 + 1500, 420}, std::pair{6780 + 1000, 120}, std::pair{240, 420 + 300}}) {
+        QVERIFY2(colourAt(x, y) != background,
+                 qPrintable(QString("frame edge at %1,%2").arg(x).arg(y)));
+    }
+    // Neighbouring white keys are told apart by an outline in their shared column.
+    QVERIFY(colourAt(360, 2300) != whiteKey);
+    // The device list is lavender (away from its text and its arrow).
+    const QColor list =
+        image.pixelColor((client + QPoint(Px(240 + 660) + 140, Px(420 + 180) + 12)) * scale);
+    QVERIFY2(list.blue() > 200 && list.red() > 90 && list.red() < 170, qPrintable(list.name()));
+}
+
+QTEST_MAIN(LayoutTest)
+#include "layout_test.moc"

@@ -1,0 +1,308 @@
+// Start-up, the device and instrument choices and shutdown, driven through the window's
+// handlers with fake controls and a recording platform; and the reading of genmidi.txt.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "midiout/recording_platform.h"
+#include "support/fake_toolkit.h"
+#include "support/temp_dir.h"
+#include "ui/form_logic.h"
+#include "ui/instrument_list.h"
+
+namespace vornic::ui {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using namespace vornic::testing;
+
+std::string ReadShipped(const char* name) {
+    std::ifstream in(std::string(VORNIC_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string NumberedLines(int count, const char* lineEnd = "\r\n") {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += "Program " + std::to_string(i) + lineEnd;
+    }
+    return text;
+}
+
+// The window's controls as fakes, each wired to its handler as the window wires it.
+class Form : public ::testing::Test {
+  protected:
+    Form() {
+        dir.Write("tdhao.txt", ReadShipped("tdhao.txt"));
+        dir.Write("haap.txt", ReadShipped("haap.txt"));
+        dir.Write("genmidi.txt", ReadShipped("genmidi.txt"));
+        platform.devices = {"Port A", "Port B"};
+    }
+
+    FormLogic& Make() {
+        logic = std::make_unique<FormLogic>(
+            FormControls{devices, sounds, layouts, ranges, transposition, velocity, noteName,
+                         songButton, songTimer},
+            FormServices{platform, box, leftButton, directory, clock});
+        devices.onSelect = [this] { logic->ComDeviesClick(); };
+        sounds.onSelect = [this] { logic->ComSoundsClick(); };
+        transposition.onChange = [this](int) { logic->HScroll1Change(); };
+        velocity.onChange = [this](int) { logic->HScroll2Change(); };
+        return *logic;
+    }
+    FormLogic& Loaded() {
+        Make().FormLoad();
+        return *logic;
+    }
+
+    TempDir dir;
+    midiout::RecordingPlatform platform;
+    RecordingMessageBox box;
+    FakeLeftButton leftButton;
+    FakeProgramDirectory directory{dir.Path()};
+    FakeClock clock;
+    FakePickList devices, sounds, layouts, ranges;
+    FakeScrollBar transposition, velocity;
+    FakeCaption noteName;
+    FakeSwitch songButton;
+    FakeTimer songTimer{clock};
+    std::unique_ptr<FormLogic> logic;
+};
+
+TEST_F(Form, StartUpOpensEntryZeroThenSendsBankAndProgram44) {
+    const FormLogic& form = Loaded();
+    EXPECT_THAT(platform.events, ElementsAre("open -1", "B0 00 00", "C0 2C"));
+    EXPECT_THAT(box.shown, IsEmpty());
+    EXPECT_THAT(devices.texts, ElementsAre("Test mapper", "Port A", "Port B"));
+    EXPECT_THAT(devices.data, ElementsAre(-1, 0, 1));
+    EXPECT_EQ(devices.ListIndex(), 0);
+    EXPECT_EQ(layouts.ListCount(), 3);
+    EXPECT_EQ(layouts.ListIndex(), 2);
+    EXPECT_EQ(ranges.ListCount(), 6);
+    EXPECT_EQ(ranges.ListIndex(), 1);
+    EXPECT_EQ(ranges.ItemText(1), performance::kRangeTexts[1]);
+    EXPECT_EQ(sounds.ListCount(), 128);
+    EXPECT_EQ(sounds.ListIndex(), 44);
+    EXPECT_EQ(transposition.Value(), 36);
+    EXPECT_EQ(velocity.Value(), 63);
+    EXPECT_EQ(form.State().Transposition, 36);
+    EXPECT_EQ(form.State().Velocity, 63);
+    EXPECT_EQ(noteName.Text(), "C");
+    EXPECT_FALSE(songTimer.IsRunning());
+    EXPECT_TRUE(songButton.IsEnabled());
+}
+
+TEST_F(Form, WithoutAMapperEntryZeroIsTheFirstPort) {
+    platform.mapperName.reset();
+    Loaded();
+    EXPECT_THAT(platform.events, ElementsAre("open 0", "B0 00 00", "C0 2C"));
+}
+
+TEST_F(Form, RefusedOpenStillCompletesStartUpWithItsBoxes) {
+    platform.openResult = midiout::RecordingPlatform::kBadDeviceId;
+    const FormLogic& form = Loaded();
+    // One box for the open, then one for each message sent to no device.
+    EXPECT_THAT(box.shown, ElementsAre("bad device id", "invalid handle", "invalid handle"));
+    EXPECT_EQ(form.State().Velocity, 63);
+    EXPECT_EQ(sounds.ListIndex(), 44);
+}
+
+TEST_F(Form, NoDeviceAtAllGivesOneMessageAndTheWindowStillLoads) {
+    platform.mapperName.reset();
+    platform.devices.clear();
+    const FormLogic& form = Loaded();
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_THAT(box.shown[0], HasSubstr("No MIDI output device"));
+    EXPECT_THAT(platform.events, IsEmpty());
+    EXPECT_EQ(sounds.ListIndex(), 44);
+    EXPECT_EQ(layouts.ListIndex(), 2);
+    EXPECT_EQ(form.State().Transposition, 36);
+}
+
+struct BadListCase {
+    const char* name;
+    std::function<void(const TempDir&)> arrange;
+    std::vector<const char*> boxSays;
+    int entries;
+    int selected;
+};
+
+class BadInstrumentList : public Form, public ::testing::WithParamInterface<BadListCase> {};
+
+TEST_P(BadInstrumentList, OneClearMessageAndNoProgramChange) {
+    std::filesystem::remove(dir.Path() / "genmidi.txt");
+    GetParam().arrange(dir);
+    const FormLogic& form = Loaded();
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_THAT(box.shown[0], HasSubstr((dir.Path() / "genmidi.txt").string()));
+    for (const char* says : GetParam().boxSays) {
+        EXPECT_THAT(box.shown[0], HasSubstr(says));
+    }
+    EXPECT_THAT(platform.events, ElementsAre("open -1"));
+    EXPECT_EQ(sounds.ListCount(), GetParam().entries);
+    EXPECT_EQ(sounds.ListIndex(), GetParam().selected);
+    // The rest of start-up still ran.
+    EXPECT_EQ(form.State().Transposition, 36);
+    EXPECT_EQ(form.State().Velocity, 63);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, BadInstrumentList,
+    ::testing::Values(
+        BadListCase{"Missing", [](const TempDir&) {}, {"No such file"}, 0, -1},
+        BadListCase{
+            "Directory",
+            [](const TempDir& d) { std::filesystem::create_directory(d.Path() / "genmidi.txt"); },
+            {"Is a directory"},
+            0,
+            -1},
+        BadListCase{
+            "Empty", [](const TempDir& d) { d.Write("genmidi.txt", ""); }, {"has 0 lines"}, 0, -1},
+        BadListCase{"FortyFourLines",
+                    [](const TempDir& d) { d.Write("genmidi.txt", NumberedLines(44)); },
+                    {"has 44 lines", "at least 45"},
+                    44,
+                    -1}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(Form, ExactlyFortyFiveLinesAreEnough) {
+    dir.Write("genmidi.txt", NumberedLines(45));
+    Loaded();
+    EXPECT_THAT(box.shown, IsEmpty());
+    EXPECT_THAT(platform.events, ElementsAre("open -1", "B0 00 00", "C0 2C"));
+}
+
+TEST_F(Form, LinesPastTheHundredTwentyEighthAreNotListed) {
+    dir.Write("genmidi.txt", NumberedLines(131));
+    Loaded();
+    EXPECT_THAT(box.shown, IsEmpty());
+    ASSERT_EQ(sounds.ListCount(), 128);
+    EXPECT_EQ(sounds.ItemText(127), "Program 127");
+    platform.ClearRecord();
+    sounds.Select(127);
+    EXPECT_THAT(platform.events, ElementsAre("B0 00 00", "C0 7F"));
+}
+
+TEST_F(Form, DeviceChoiceReopensWithoutProgramChange) {
+    Loaded();
+    platform.ClearRecord();
+    devices.Select(2);
+    devices.Select(2);
+    EXPECT_THAT(platform.events, ElementsAre("close", "open 1", "close", "open 1"));
+}
+
+TEST_F(Form, InstrumentChoiceSendsBankZeroAndTheEntrysIndex) {
+    dir.Write("genmidi.txt", "Zero\r\n\r\n  Two with blanks  \r\n" + NumberedLines(60));
+    Loaded();
+    EXPECT_EQ(sounds.ItemText(1), "");
+    EXPECT_EQ(sounds.ItemText(2), "  Two with blanks  ");
+    platform.ClearRecord();
+    sounds.Select(1);  // an empty line keeps its program number
+    sounds.Select(2);
+    sounds.Select(0);
+    EXPECT_THAT(platform.events,
+                ElementsAre("B0 00 00", "C0 01", "B0 00 00", "C0 02", "B0 00 00", "C0 00"));
+}
+
+TEST_F(Form, SongStartGoesThroughTheListHandlersAndTheBar) {
+    Loaded();
+    platform.ClearRecord();
+    logic->Command2Click();
+    EXPECT_THAT(platform.events, ElementsAre("close", "open -1", "B0 00 00", "C0 09"));
+    EXPECT_EQ(noteName.Text(), "G#");
+    EXPECT_TRUE(songTimer.IsRunning());
+    EXPECT_FALSE(songButton.IsEnabled());
+}
+
+TEST_F(Form, UnloadClosesOnceAndStopsASongAndEveryHandler) {
+    Loaded();
+    logic->Command2Click();
+    clock.Advance(std::chrono::milliseconds(150));
+    logic->Timer2Timer();
+    platform.ClearRecord();
+
+    logic->FormUnload();
+    logic->FormUnload();
+    EXPECT_THAT(platform.events, ElementsAre("close"));
+    EXPECT_FALSE(songTimer.IsRunning());
+    EXPECT_TRUE(logic->Unloaded());
+
+    // Nothing is handled after the unload: no message, no re-open.
+    logic->Timer2Timer();
+    logic->Picture1DragOver(5);
+    logic->FormKeyPress('1');
+    logic->Label1MouseMove();
+    devices.Select(1);
+    sounds.Select(3);
+    EXPECT_THAT(platform.events, ElementsAre("close"));
+    EXPECT_THAT(box.shown, IsEmpty());
+}
+
+TEST_F(Form, EventsReachThePlayers) {
+    Loaded();
+    platform.ClearRecord();
+    logic->Picture1DragOver(2);
+    logic->Picture1DragOver(1);
+    logic->Picture1DragOver(65);  // no such key: nothing
+    logic->Timer1Timer();         // button up: re-striking allowed
+    logic->FormKeyPress('1');     // layout 2, range 1: entry 3 of the shipped table
+    EXPECT_THAT(platform.Messages(), ElementsAre("80 24 00", "90 26 3F", "80 26 00", "90 25 3F",
+                                                 "80 24 00", "90 35 3F"));
+    platform.ClearRecord();
+    logic->Label1MouseMove();
+    EXPECT_EQ(platform.Messages().size(), 65u);
+}
+
+struct LinesCase {
+    const char* name;
+    const char* text;
+    std::vector<std::string> names;
+};
+
+class InstrumentLines : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(InstrumentLines, EachLineIsOneEntryTakenWhole) {
+    TempDir dir;
+    const InstrumentListRead read = ReadInstrumentList(dir.Write("genmidi.txt", GetParam().text));
+    EXPECT_EQ(read.names, GetParam().names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadInstrumentList, InstrumentLines,
+    ::testing::Values(LinesCase{"CrLf", "Piano\r\nOrgan\r\n", {"Piano", "Organ"}},
+                      LinesCase{"Lf", "Piano\nOrgan\n", {"Piano", "Organ"}},
+                      LinesCase{"NoFinalLineEnd", "Piano\r\nOrgan", {"Piano", "Organ"}},
+                      LinesCase{"BlanksKept", "  Piano \r\n\tOrgan\r\n", {"  Piano ", "\tOrgan"}},
+                      LinesCase{"EmptyLinesKept", "\r\n\r\nThird\r\n", {"", "", "Third"}},
+                      LinesCase{"LastLineEmpty", "One\r\n\r\n", {"One", ""}},
+                      LinesCase{"LoneCarriageReturnStays", "A\rB\r\n", {"A\rB"}},
+                      LinesCase{"Utf8", "钢琴\r\n", {"钢琴"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ShippedInstrumentList, HasOneHundredTwentyEightCrLfLines) {
+    const std::string text = ReadShipped("genmidi.txt");
+    int crlf = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        crlf += text[i] == '\r' && text[i + 1] == '\n';
+    }
+    EXPECT_EQ(crlf, 128);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 128);
+    const InstrumentListRead read =
+        ReadInstrumentList(std::filesystem::path(VORNIC_DATA_DIR) / "genmidi.txt");
+    EXPECT_EQ(read.error, "");
+    ASSERT_EQ(read.names.size(), 128u);
+    for (const auto& name : read.names) {
+        EXPECT_FALSE(name.empty());
+    }
+}
+
+}  // namespace
+}  // namespace vornic::ui

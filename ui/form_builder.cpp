@@ -1,0 +1,233 @@
+#include "ui/form_builder.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "ui/form_layout.h"
+#include "ui/key_geometry.h"
+#include "ui/keys_widget.h"
+#include "ui/mute_strip.h"
+
+namespace vornic::ui {
+namespace {
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QColor ToQColor(Rgb rgb) {
+    return QColor(rgb.r, rgb.g, rgb.b);
+}
+
+QRect PixelRect(const TwipRect& r) {
+    return QRect(TwipsToPixels(r.left), TwipsToPixels(r.top), TwipsToPixels(r.width),
+                 TwipsToPixels(r.height));
+}
+
+// A solid colour painted by the widget itself (window and frame backgrounds, lines).
+class Fill final : public QFrame {
+  public:
+    Fill(QWidget* parent, QColor colour) : QFrame(parent), colour_(colour) {}
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(this);
+            painter.fillRect(rect(), colour_);
+        }
+        QFrame::paintEvent(event);  // the frame's edge, if it has one
+    }
+
+  private:
+    QColor colour_;
+};
+
+QFont FontFor(FontChoice choice, const QFont& windowDefault) {
+    switch (choice) {
+        case FontChoice::Heiti12:
+            return QFont(Text(kHeitiFace), 12, QFont::Normal);
+        case FontChoice::Heiti18Bold:
+            return QFont(Text(kHeitiFace), 18, QFont::Bold);
+        case FontChoice::WindowDefault:
+            break;
+    }
+    return windowDefault;
+}
+
+void SetColours(QWidget& widget, const ControlSpec& spec, QPalette::ColorRole backgroundRole,
+                QPalette::ColorRole textRole) {
+    QPalette palette = widget.palette();
+    if (spec.background.paint == Paint::Custom) {
+        palette.setColor(backgroundRole, ToQColor(spec.background.rgb));
+        widget.setAutoFillBackground(true);
+    }
+    if (spec.text.paint == Paint::Custom) {
+        palette.setColor(textRole, ToQColor(spec.text.rgb));
+    }
+    widget.setPalette(palette);
+}
+
+QWidget* MakeLabel(const ControlSpec& spec, QWidget* parent, BuiltControls& built) {
+    QLabel* label = nullptr;
+    if (spec.name == "Label1") {
+        built.muteStrip = new MuteStrip(parent);
+        label = built.muteStrip;
+    } else {
+        label = new QLabel(parent);
+    }
+    label->setText(Text(spec.caption));
+    label->setTextFormat(Qt::PlainText);
+    // A large face's line is taller than its label; centring it keeps the capitals whole
+    // where top alignment would cut their lower part off.
+    const Qt::Alignment vertical =
+        spec.font == FontChoice::WindowDefault ? Qt::AlignTop : Qt::AlignVCenter;
+    label->setAlignment((spec.centred ? Qt::AlignHCenter : Qt::AlignLeft) | vertical);
+    SetColours(*label, spec, QPalette::Window, QPalette::WindowText);
+    if (spec.bordered) {
+        label->setFrameStyle(QFrame::Box | QFrame::Plain);
+        label->setLineWidth(1);
+        label->setAlignment(Qt::AlignCenter);
+    }
+    return label;
+}
+
+QWidget* MakeDropDownList(const ControlSpec& spec, QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(false);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setMaxVisibleItems(16);
+    if (spec.background.paint == Paint::Custom || spec.text.paint == Paint::Custom) {
+        // A palette alone is shaded into a gradient by the style; a style sheet gives the
+        // flat colour asked for. The drop-down list keeps the standard colours.
+        const QColor background = ToQColor(spec.background.rgb);
+        const QColor text = ToQColor(spec.text.rgb);
+        combo->setStyleSheet(
+            QString("QComboBox { background-color: %1; color: %2; "
+                    "border: 1px solid palette(shadow); padding-left: 3px; } "
+                    "QComboBox QAbstractItemView { background-color: palette(base); "
+                    "color: palette(text); }")
+                .arg(background.name(), text.name()));
+    }
+    return combo;
+}
+
+QWidget* MakeScrollBar(const ControlSpec& spec, QWidget* parent) {
+    auto* bar = new QScrollBar(Qt::Horizontal, parent);
+    bar->setRange(0, spec.maximum);
+    // A click in the trough moves the value by 1, as an arrow does.
+    bar->setSingleStep(1);
+    bar->setPageStep(1);
+    // Qt inverts a scroll bar's keys by default; Left must move a horizontal bar down.
+    bar->setInvertedControls(false);
+    // The bars are in the Tab order, so typed characters reach them too.
+    bar->setFocusPolicy(Qt::StrongFocus);
+    return bar;
+}
+
+QWidget* MakeFrame(const ControlSpec& spec, QWidget* parent) {
+    auto* frame = new Fill(parent, ToQColor(spec.background.rgb));
+    // An etched edge and no caption.
+    frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    frame->setLineWidth(1);
+    frame->setMidLineWidth(0);
+    return frame;
+}
+
+QWidget* MakeLine(const ControlSpec& spec, QWidget* parent) {
+    auto* line = new Fill(parent, ToQColor(spec.background.rgb));
+    // Drawn on the surface: the pointer goes through to what lies beneath.
+    line->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->setFocusPolicy(Qt::NoFocus);
+    return line;
+}
+
+QRect LineRect(const TwipRect& r) {
+    // One pixel wide, both ends included.
+    const int x = TwipsToPixels(r.left);
+    const int y = TwipsToPixels(r.top);
+    return QRect(x, y, TwipsToPixels(r.left + r.width) - x + 1,
+                 TwipsToPixels(r.top + r.height) - y + 1);
+}
+
+}  // namespace
+
+ClientArea::ClientArea(QWidget* parent) : QWidget(parent) {
+    setObjectName("ClientArea");
+    setFixedSize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
+}
+
+void ClientArea::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), ToQColor(kFormBackground));
+}
+
+void InstallFontSubstitutes() {
+    QStringList substitutes;
+    for (const auto face : kHeitiSubstitutes) {
+        substitutes << Text(face);
+    }
+    QFont::insertSubstitutions(Text(kHeitiFace), substitutes);
+}
+
+BuiltControls BuildControls(ClientArea& clientArea) {
+    BuiltControls built;
+    for (const ControlSpec& spec : FormLayout()) {
+        QWidget* parent = &clientArea;
+        if (!spec.container.empty()) {
+            parent = built.byName.find(spec.container)->second;
+        }
+        QWidget* widget = nullptr;
+        QRect place = PixelRect(spec.place);
+        switch (spec.kind) {
+            case ControlKind::Label:
+                widget = MakeLabel(spec, parent, built);
+                break;
+            case ControlKind::PushButton: {
+                auto* button = new QPushButton(Text(spec.caption), parent);
+                button->setAutoDefault(false);
+                button->setDefault(false);
+                widget = button;
+                break;
+            }
+            case ControlKind::Frame:
+                widget = MakeFrame(spec, parent);
+                break;
+            case ControlKind::DropDownList:
+                widget = MakeDropDownList(spec, parent);
+                break;
+            case ControlKind::ScrollBar:
+                widget = MakeScrollBar(spec, parent);
+                break;
+            case ControlKind::Line:
+                widget = MakeLine(spec, parent);
+                place = LineRect(spec.place);
+                break;
+            case ControlKind::Keys:
+                built.keys = new KeysWidget(parent);
+                widget = built.keys;
+                break;
+        }
+        widget->setObjectName(Text(spec.name));
+        if (spec.kind == ControlKind::Label || spec.kind == ControlKind::Frame) {
+            widget->setFocusPolicy(Qt::NoFocus);
+        }
+        widget->setFont(FontFor(spec.font, widget->font()));
+        widget->setGeometry(place);
+        built.byName.emplace(std::string(spec.name), widget);
+    }
+    // Tab follows the table's focus order; labels, frames and lines never take the focus.
+    QWidget* previous = nullptr;
+    for (const auto name : FocusOrder()) {
+        QWidget* next = built.byName.find(name)->second;
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, next);
+        }
+        previous = next;
+    }
+    return built;
+}
+
+}  // namespace vornic::ui

@@ -1,0 +1,71 @@
+#include "ui/instrument_list.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace vornic::ui {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        lines.emplace_back(line);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+}  // namespace
+
+InstrumentListRead ReadInstrumentList(const std::filesystem::path& file) {
+    InstrumentListRead result;
+    const std::string shown = file.string();
+    errno = 0;
+    FileHandle in(std::fopen(shown.c_str(), "rb"));
+    if (!in) {
+        result.error = "Cannot open the instrument list " + shown + ": " + std::strerror(errno) +
+                       ". The instrument list stays empty.";
+        return result;
+    }
+    std::string text;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) {
+        text.append(buffer, got);
+    }
+    if (std::ferror(in.get()) != 0) {
+        result.error = "Cannot read the instrument list " + shown + ": " + std::strerror(errno) +
+                       ". The instrument list stays empty.";
+        return result;
+    }
+    result.names = SplitLines(text);
+    if (result.names.size() > static_cast<std::size_t>(kMaxInstruments)) {
+        result.names.resize(kMaxInstruments);
+    }
+    if (result.names.size() < static_cast<std::size_t>(kMinInstruments)) {
+        result.error = "The instrument list " + shown + " has " +
+                       std::to_string(result.names.size()) + " lines, but needs at least " +
+                       std::to_string(kMinInstruments) +
+                       " (one per program, starting with program 0). No instrument is chosen "
+                       "at start-up.";
+    }
+    return result;
+}
+
+}  // namespace vornic::ui

@@ -1,0 +1,25 @@
+// The instrument names of genmidi.txt: line k (from 0) names program k, taken whole.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vornic::ui {
+
+inline constexpr const char* kInstrumentFileName = "genmidi.txt";
+// Program numbers run 0..127, so a line past the 128th could never be sent: it is not listed.
+inline constexpr int kMaxInstruments = 128;
+// Start-up chooses entry 44 and song start entry 9, so a usable file holds at least 45 lines.
+inline constexpr int kStartInstrument = 44;
+inline constexpr int kMinInstruments = kStartInstrument + 1;
+
+struct InstrumentListRead {
+    std::vector<std::string> names;  // at most kMaxInstruments, blanks and empty lines kept
+    std::string error;  // empty when the file was read and has enough lines; else says why
+};
+
+// Lines end with CR LF or LF; a line end after the last line adds no entry.
+InstrumentListRead ReadInstrumentList(const std::filesystem::path& file);
+
+}  // namespace vornic::ui

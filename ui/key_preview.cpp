@@ -1,0 +1,36 @@
+#include "ui/key_preview.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
+namespace vornic::ui {
+
+KeyPreview::KeyPreview(QWidget& window, std::function<void(std::int16_t)> handler)
+    : window_(&window), handler_(std::move(handler)) {
+    // On the application, filtering for the window's QWindow: each key press reaches the
+    // QWindow once, before Qt hands it to the focused widget (and perhaps its parents).
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+KeyPreview::~KeyPreview() {
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeEventFilter(this);
+    }
+}
+
+bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || window_ == nullptr ||
+        watched != window_->windowHandle()) {
+        return false;
+    }
+    // The character typed, not the physical key: Esc 27, Backspace 8, Enter 13, and
+    // nothing for a key that types no text. A text of several characters plays each.
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    for (const QChar character : text) {
+        handler_(static_cast<std::int16_t>(character.unicode()));
+    }
+    return false;
+}
+
+}  // namespace vornic::ui

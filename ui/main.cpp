@@ -1,0 +1,28 @@
+// vornic: a one-window electronic keyboard. Builds the system's MIDI platform, the window,
+// and runs until the window unloads.
+#include <QApplication>
+#include <QIcon>
+
+#include <memory>
+
+#include "midiout/system_platform.h"
+#include "ui/form1.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    // The message boxes take this as their title; no display name is set, since Qt would
+    // append it to the window's caption.
+    QApplication::setApplicationName("Vornic");
+    QApplication::setDesktopFileName("vornic");
+    QApplication::setWindowIcon(QIcon(":/vornic/vornic.png"));
+
+    // Outlives the window: the window closes the device, then the platform goes.
+    std::unique_ptr<vornic::midiout::Platform> platform = vornic::midiout::MakeSystemPlatform();
+    int exitCode = 0;
+    {
+        vornic::ui::Form1 form({*platform, nullptr, nullptr, [] { QCoreApplication::quit(); }});
+        form.show();
+        exitCode = QApplication::exec();
+    }
+    return exitCode;
+}
