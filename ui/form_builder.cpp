@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 #include "ui/form_layout.h"
 #include "ui/key_geometry.h"
@@ -111,6 +112,9 @@ QWidget* MakeDropDownList(const ControlSpec& spec, QWidget* parent) {
                     "QComboBox QAbstractItemView { background-color: palette(base); "
                     "color: palette(text); }")
                 .arg(background.name(), text.name()));
+        // The default popup delegate draws entries in the box's own text colour, white on
+        // the popup's white; this one follows the popup's rule above.
+        combo->setItemDelegate(new QStyledItemDelegate(combo));
     }
     return combo;
 }
