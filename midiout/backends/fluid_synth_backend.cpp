@@ -36,8 +36,8 @@ std::vector<std::string> FluidSynthBackend::List() {
 OpenOutcome FluidSynthBackend::Open(const std::string& name) {
     const auto soundfont = engine_ ? std::nullopt : FindGmSoundfont(soundfontDir_);
     if (!engine_ && !soundfont) {
-        return {nullptr, ErrorCode::kNoSoundfont,
-                "no default-GM, FluidR3_GM or TimGM6mb .sf2 in " + soundfontDir_.string()};
+        // The fixed text already names the package; say where we looked.
+        return {nullptr, ErrorCode::kNoSoundfont, "none in " + soundfontDir_.string()};
     }
     if (name != kBuiltinSynthName) {
         return {nullptr, ErrorCode::kDeviceGone, name};

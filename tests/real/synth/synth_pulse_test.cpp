@@ -93,5 +93,22 @@ TEST_F(SynthOverPulse, ReopenedDeviceIsSilentAndKeepsTheDriver) {
     EXPECT_LT(Rms(std::span(recorded).last(recorded.size() / 2)), 1e-5);
 }
 
+// The engine made by an open that found no server is kept, and the next open tries again.
+TEST(SynthServerComesBack, OpenAfterAFailedOneFindsPulseAudio) {
+    const char* server = std::getenv("PULSE_SERVER");
+    ASSERT_NE(server, nullptr) << "run under scripts/with-pulse.sh";
+    const std::string reachable = server;
+    FluidSynthBackend backend(kSystemSoundfontDir, SynthAudio::kSystem);
+
+    setenv("PULSE_SERVER", "unix:/nonexistent", 1);
+    const auto failed = backend.Open(kBuiltinSynthName);
+    setenv("PULSE_SERVER", reachable.c_str(), 1);
+    EXPECT_EQ(failed.code, ErrorCode::kNoAudioOutput) << failed.detail;
+
+    const auto opened = backend.Open(kBuiltinSynthName);
+    ASSERT_EQ(opened.code, ErrorCode::kNone) << opened.detail;
+    EXPECT_EQ(backend.Engine()->AudioDriver(), "pulseaudio");
+}
+
 }  // namespace
 }  // namespace vornic::midiout
