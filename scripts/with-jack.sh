@@ -24,20 +24,47 @@ log="$work/jackd.log"
 jack_pid=""
 command_pid=""
 
+start_jackd() {
+  jackd -r -n "$server" -d dummy -r 48000 -p 256 >>"$log" 2>&1 </dev/null &
+  jack_pid=$!
+}
+
+# True once the server answers; false when it died or the time limit (seconds) passed.
+wait_running() {
+  local deadline=$((SECONDS + $1))
+  until [ "$(timeout 3 jack_wait -c 2>/dev/null)" = "running" ]; do
+    kill -0 "$jack_pid" 2>/dev/null || return 1
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.02
+  done
+}
+
+# Asks a process of ours to stop, kills it when it has not left within 5 s, and returns its
+# exit status.
+stop_pid() {
+  local pid=$1 status=0
+  [ -n "$pid" ] || return 0
+  kill -TERM "$pid" 2>/dev/null || true
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || status=$?
+  return "$status"
+}
+
+# JACK keeps at most 8 servers in its registry (/dev/shm/jack-shm-registry), and a server that
+# did not stop cleanly keeps its slot until a server of the same name comes again; once the
+# registry is full no server starts on this machine. jackd dies of SIGPIPE when a client leaves
+# while it stops, so this does happen: then run it once more under its name and stop it.
 stop_server() {
-  if [ -n "$command_pid" ] && kill -0 "$command_pid" 2>/dev/null; then
-    kill -TERM "$command_pid" 2>/dev/null || true
-    wait "$command_pid" 2>/dev/null || true
-  fi
-  if [ -n "$jack_pid" ] && kill -0 "$jack_pid" 2>/dev/null; then
-    kill -TERM "$jack_pid" 2>/dev/null || true
-    # jackd normally leaves within a few tenths of a second; never wait forever.
-    for _ in $(seq 50); do
-      kill -0 "$jack_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL "$jack_pid" 2>/dev/null || true
-    wait "$jack_pid" 2>/dev/null || true
+  stop_pid "$command_pid" || true
+  [ -n "$jack_pid" ] || { rm -rf "$work"; return; }
+  if ! stop_pid "$jack_pid"; then
+    start_jackd
+    wait_running 5 || true
+    stop_pid "$jack_pid" || echo "with-jack: JACK server '$server' did not stop cleanly" >&2
   fi
   rm -rf "$work"
 }
@@ -59,23 +86,21 @@ if [ ! -w /dev/shm ]; then
   exit 1
 fi
 
-jackd -r -n "$server" -d dummy -r 48000 -p 256 >"$log" 2>&1 </dev/null &
-jack_pid=$!
-
-deadline=$((SECONDS + 10))
-until [ "$(timeout 3 jack_wait -c 2>/dev/null)" = "running" ]; do
-  if ! kill -0 "$jack_pid" 2>/dev/null; then
-    echo "with-jack: JACK server '$server' exited while starting; end of its log:" >&2
-    tail -n 20 "$log" >&2
-    exit 1
-  fi
-  if [ "$SECONDS" -ge "$deadline" ]; then
+start_jackd
+if ! wait_running 10; then
+  if kill -0 "$jack_pid" 2>/dev/null; then
     echo "with-jack: JACK server '$server' did not come up within 10 s; end of its log:" >&2
-    tail -n 20 "$log" >&2
-    exit 1
+  else
+    echo "with-jack: JACK server '$server' exited while starting; end of its log:" >&2
+    jack_pid=""
   fi
-  sleep 0.02
-done
+  tail -n 20 "$log" >&2
+  if grep -q "Too many servers" "$log"; then
+    echo "with-jack: JACK's registry (/dev/shm/jack-shm-registry, 8 slots) is full of servers" \
+      "that did not stop cleanly. With no jackd running, remove that file." >&2
+  fi
+  exit 1
+fi
 
 # In the background so that a signal to this script stops both at once; stdin is passed on
 # explicitly because a background command would otherwise read /dev/null.
