@@ -12,7 +12,7 @@ std::string_view ErrorCodeText(ErrorCode code) {
             return "No MIDI output device is open: choose a device in the device list.";
         case ErrorCode::kNoSoundfont:
             return "The built-in synthesizer found no General MIDI soundfont "
-                   "(install fluid-soundfont-gm).";
+                   "(install fluid-soundfont-gm)";
         case ErrorCode::kNoAudioOutput:
             return "The built-in synthesizer found no audio output";
         case ErrorCode::kSynthFailed:
