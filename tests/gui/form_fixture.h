@@ -17,12 +17,15 @@ namespace vornic::testing {
 struct ShownForm {
     midiout::RecordingPlatform platform;
     RecordingMessageBox box;
-    FakeProgramDirectory directory{VORNIC_DATA_DIR};
+    FakeProgramDirectory directory;
     int unloaded = 0;
     std::unique_ptr<ui::Form1> form;
 
-    // A null box makes the window use its own modal Qt box.
-    explicit ShownForm(bool recordBoxes = true) {
+    // Without recorded boxes the window uses its own modal Qt box. The data files come
+    // from dataDir, the shipped ones by default.
+    explicit ShownForm(bool recordBoxes = true,
+                       const std::filesystem::path& dataDir = VORNIC_DATA_DIR)
+        : directory(dataDir) {
         platform.devices = {"Port A", "Port B"};
         form = std::make_unique<ui::Form1>(ui::Form1Options{platform, recordBoxes ? &box : nullptr,
                                                             &directory, [this] { ++unloaded; }});

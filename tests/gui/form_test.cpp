@@ -14,10 +14,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "form_fixture.h"
+#include "support/temp_dir.h"
 
 using vornic::testing::ShownForm;
 
@@ -267,8 +269,19 @@ void FormTest::closeDuringASong() {
 }
 
 void FormTest::tickWaitsForTheBox() {
+    // A song of note steps only, so every step that ran would show in the record.
+    vornic::testing::TempDir data;
+    for (const char* name : {"tdhao.txt", "genmidi.txt"}) {
+        std::filesystem::copy_file(std::filesystem::path(VORNIC_DATA_DIR) / name,
+                                   data.Path() / name);
+    }
+    std::string song;
+    for (int step = 0; step < 200; ++step) {
+        song += std::to_string(step % 20) + "\r\n";
+    }
+    data.Write("haap.txt", song + "End\r\n");
     // The window's own modal box, closed by the test once it has watched it for a while.
-    ShownForm shown(false);
+    ShownForm shown(false, data.Path());
     QTest::mouseClick(qobject_cast<QPushButton*>(shown.form->Control("Command2")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(shown.platform.Messages().size() > 6, 3000);
 
@@ -305,9 +318,13 @@ void FormTest::tickWaitsForTheBox() {
     QCOMPARE(eventsWhenBoxClosed, eventsWhenBoxOpened);
     QCOMPARE(title, QApplication::applicationDisplayName());
     QVERIFY(!hasIcon);
-    // After the box the key's handler ends with its note-on; then the waiting tick is taken.
-    QCOMPARE(shown.platform.events.size(), eventsWhenBoxClosed + 1);
-    QTRY_VERIFY_WITH_TIMEOUT(shown.platform.events.size() >= eventsWhenBoxClosed + 2, 1000);
+    // After the box the key's handler ends with its note-on (key 24 at the song's
+    // transposition of 32); only then is the waiting tick taken, and the song goes on.
+    QVERIFY(shown.platform.events.size() > eventsWhenBoxClosed);
+    QCOMPARE(QString::fromStdString(shown.platform.events[eventsWhenBoxClosed]),
+             QString("90 38 3F"));
+    QTRY_VERIFY_WITH_TIMEOUT(shown.platform.events.size() >= eventsWhenBoxClosed + 5, 1000);
+    QCOMPARE(boxes, 1);
     shown.form->close();
 }
 
