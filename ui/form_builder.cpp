@@ -59,36 +59,36 @@ QFont FontFor(FontChoice choice, const QFont& windowDefault) {
     return windowDefault;
 }
 
-void SetColours(QWidget& widget, const ControlSpec& spec, QPalette::ColorRole backgroundRole,
+void SetColours(QWidget& widget, const ControlRow& row, QPalette::ColorRole backgroundRole,
                 QPalette::ColorRole textRole) {
     QPalette palette = widget.palette();
-    if (spec.background.paint == Paint::Custom) {
-        palette.setColor(backgroundRole, ToQColor(spec.background.rgb));
+    if (row.background.paint == Paint::Custom) {
+        palette.setColor(backgroundRole, ToQColor(row.background.rgb));
         widget.setAutoFillBackground(true);
     }
-    if (spec.text.paint == Paint::Custom) {
-        palette.setColor(textRole, ToQColor(spec.text.rgb));
+    if (row.text.paint == Paint::Custom) {
+        palette.setColor(textRole, ToQColor(row.text.rgb));
     }
     widget.setPalette(palette);
 }
 
-QWidget* MakeLabel(const ControlSpec& spec, QWidget* parent, BuiltControls& built) {
+QWidget* MakeLabel(const ControlRow& row, QWidget* parent, BuiltControls& built) {
     QLabel* label = nullptr;
-    if (spec.name == "Label1") {
+    if (row.name == "Label1") {
         built.muteStrip = new MuteStrip(parent);
         label = built.muteStrip;
     } else {
         label = new QLabel(parent);
     }
-    label->setText(Text(spec.caption));
+    label->setText(Text(row.caption));
     label->setTextFormat(Qt::PlainText);
     // A large face's line is taller than its label; centring it keeps the capitals whole
     // where top alignment would cut their lower part off.
     const Qt::Alignment vertical =
-        spec.font == FontChoice::WindowDefault ? Qt::AlignTop : Qt::AlignVCenter;
-    label->setAlignment((spec.centred ? Qt::AlignHCenter : Qt::AlignLeft) | vertical);
-    SetColours(*label, spec, QPalette::Window, QPalette::WindowText);
-    if (spec.bordered) {
+        row.font == FontChoice::WindowDefault ? Qt::AlignTop : Qt::AlignVCenter;
+    label->setAlignment((row.centred ? Qt::AlignHCenter : Qt::AlignLeft) | vertical);
+    SetColours(*label, row, QPalette::Window, QPalette::WindowText);
+    if (row.bordered) {
         label->setFrameStyle(QFrame::Box | QFrame::Plain);
         label->setLineWidth(1);
         label->setAlignment(Qt::AlignCenter);
@@ -96,16 +96,16 @@ QWidget* MakeLabel(const ControlSpec& spec, QWidget* parent, BuiltControls& buil
     return label;
 }
 
-QWidget* MakeDropDownList(const ControlSpec& spec, QWidget* parent) {
+QWidget* MakeDropDownList(const ControlRow& row, QWidget* parent) {
     auto* combo = new QComboBox(parent);
     combo->setEditable(false);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setMaxVisibleItems(16);
-    if (spec.background.paint == Paint::Custom || spec.text.paint == Paint::Custom) {
+    if (row.background.paint == Paint::Custom || row.text.paint == Paint::Custom) {
         // A palette alone is shaded into a gradient by the style; a style sheet gives the
         // flat colour asked for. The drop-down list keeps the standard colours.
-        const QColor background = ToQColor(spec.background.rgb);
-        const QColor text = ToQColor(spec.text.rgb);
+        const QColor background = ToQColor(row.background.rgb);
+        const QColor text = ToQColor(row.text.rgb);
         combo->setStyleSheet(
             QString("QComboBox { background-color: %1; color: %2; "
                     "border: 1px solid palette(shadow); padding-left: 3px; } "
@@ -119,9 +119,9 @@ QWidget* MakeDropDownList(const ControlSpec& spec, QWidget* parent) {
     return combo;
 }
 
-QWidget* MakeScrollBar(const ControlSpec& spec, QWidget* parent) {
+QWidget* MakeScrollBar(const ControlRow& row, QWidget* parent) {
     auto* bar = new QScrollBar(Qt::Horizontal, parent);
-    bar->setRange(0, spec.maximum);
+    bar->setRange(0, row.maximum);
     // A click in the trough moves the value by 1, as an arrow does.
     bar->setSingleStep(1);
     bar->setPageStep(1);
@@ -132,8 +132,8 @@ QWidget* MakeScrollBar(const ControlSpec& spec, QWidget* parent) {
     return bar;
 }
 
-QWidget* MakeFrame(const ControlSpec& spec, QWidget* parent) {
-    auto* frame = new Fill(parent, ToQColor(spec.background.rgb));
+QWidget* MakeFrame(const ControlRow& row, QWidget* parent) {
+    auto* frame = new Fill(parent, ToQColor(row.background.rgb));
     // An etched edge and no caption.
     frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
     frame->setLineWidth(1);
@@ -141,8 +141,8 @@ QWidget* MakeFrame(const ControlSpec& spec, QWidget* parent) {
     return frame;
 }
 
-QWidget* MakeLine(const ControlSpec& spec, QWidget* parent) {
-    auto* line = new Fill(parent, ToQColor(spec.background.rgb));
+QWidget* MakeLine(const ControlRow& row, QWidget* parent) {
+    auto* line = new Fill(parent, ToQColor(row.background.rgb));
     // Drawn on the surface: the pointer goes through to what lies beneath.
     line->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->setFocusPolicy(Qt::NoFocus);
@@ -178,49 +178,49 @@ void InstallFontSubstitutes() {
 
 BuiltControls BuildControls(ClientArea& clientArea) {
     BuiltControls built;
-    for (const ControlSpec& spec : FormLayout()) {
+    for (const ControlRow& row : FormLayout()) {
         QWidget* parent = &clientArea;
-        if (!spec.container.empty()) {
-            parent = built.byName.find(spec.container)->second;
+        if (!row.container.empty()) {
+            parent = built.byName.find(row.container)->second;
         }
         QWidget* widget = nullptr;
-        QRect place = PixelRect(spec.place);
-        switch (spec.kind) {
+        QRect place = PixelRect(row.place);
+        switch (row.kind) {
             case ControlKind::Label:
-                widget = MakeLabel(spec, parent, built);
+                widget = MakeLabel(row, parent, built);
                 break;
             case ControlKind::PushButton: {
-                auto* button = new QPushButton(Text(spec.caption), parent);
+                auto* button = new QPushButton(Text(row.caption), parent);
                 button->setAutoDefault(false);
                 button->setDefault(false);
                 widget = button;
                 break;
             }
             case ControlKind::Frame:
-                widget = MakeFrame(spec, parent);
+                widget = MakeFrame(row, parent);
                 break;
             case ControlKind::DropDownList:
-                widget = MakeDropDownList(spec, parent);
+                widget = MakeDropDownList(row, parent);
                 break;
             case ControlKind::ScrollBar:
-                widget = MakeScrollBar(spec, parent);
+                widget = MakeScrollBar(row, parent);
                 break;
             case ControlKind::Line:
-                widget = MakeLine(spec, parent);
-                place = LineRect(spec.place);
+                widget = MakeLine(row, parent);
+                place = LineRect(row.place);
                 break;
             case ControlKind::Keys:
                 built.keys = new KeysWidget(parent);
                 widget = built.keys;
                 break;
         }
-        widget->setObjectName(Text(spec.name));
-        if (spec.kind == ControlKind::Label || spec.kind == ControlKind::Frame) {
+        widget->setObjectName(Text(row.name));
+        if (row.kind == ControlKind::Label || row.kind == ControlKind::Frame) {
             widget->setFocusPolicy(Qt::NoFocus);
         }
-        widget->setFont(FontFor(spec.font, widget->font()));
+        widget->setFont(FontFor(row.font, widget->font()));
         widget->setGeometry(place);
-        built.byName.emplace(std::string(spec.name), widget);
+        built.byName.emplace(std::string(row.name), widget);
     }
     // Tab follows the table's focus order; labels, frames and lines never take the focus.
     QWidget* previous = nullptr;

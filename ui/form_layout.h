@@ -33,7 +33,7 @@ struct Colour {
 
 enum class FontChoice { WindowDefault, Heiti12, Heiti18Bold };
 
-struct ControlSpec {
+struct ControlRow {
     std::string_view name;  // the object's name
     ControlKind kind;
     std::string_view container;  // "" for the window's client area, else a frame's name
@@ -72,11 +72,11 @@ inline constexpr int kTimer1IntervalMs = 100;
 
 // Every control, bottom of the stack first: what is drawn on a surface lies beneath the
 // controls that are windows of their own, and a later row covers an earlier one.
-std::span<const ControlSpec> FormLayout();
+std::span<const ControlRow> FormLayout();
 // The controls that take the keyboard focus, in the order Tab moves through them; the
 // keys come first and so hold the focus when the window opens.
 std::span<const std::string_view> FocusOrder();
 // The row of a control, or nullptr.
-const ControlSpec* FindControl(std::string_view name);
+const ControlRow* FindControl(std::string_view name);
 
 }  // namespace vornic::ui
