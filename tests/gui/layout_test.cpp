@@ -185,7 +185,9 @@ void LayoutTest::picture() {
     ShownForm shown;
     const QImage image = shown.form->grab().toImage();
     QDir().mkpath(VORNIC_GUI_ARTIFACTS);
-    const QString path = QString(VORNIC_GUI_ARTIFACTS) + "/window.png";
+    const QString suffix =
+        image.devicePixelRatio() == 1 ? QString() : QString("@%1x").arg(image.devicePixelRatio());
+    const QString path = QString(VORNIC_GUI_ARTIFACTS) + "/window" + suffix + ".png";
     QVERIFY(image.save(path));
     qInfo("screenshot: %s", qPrintable(path));
 
