@@ -15,8 +15,9 @@ constexpr int kOptionalNumber = 1;  // a 22nd number gives range 5 its extra-hig
 constexpr int kHighestKey = 64;
 constexpr std::size_t kLongestItem = 32;  // enough for any number; longer is not one
 
+// Ctrl-Z, which old Windows editors put at the end of a text file, separates like a blank.
 bool IsSeparator(char c) {
-    return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\x1a';
 }
 
 struct Item {
@@ -103,6 +104,9 @@ ScaleTableRead ReadScaleTable(const std::filesystem::path& file) {
     while (count < kFileNumbers + kOptionalNumber && NextItem(in, line, item)) {
         const int position = count + 1;
         const auto value = WholeNumber(item);
+        if (count == kFileNumbers && (!value || *value < 0 || *value > kHighestKey)) {
+            break;  // past the 21 numbers anything may follow; only a key index is taken
+        }
         if (!value) {
             return Failure(Describe(file, item, position) + " is not a whole number");
         }

@@ -42,6 +42,21 @@ TEST(ScaleTableRead, TwentySecondNumberFillsTheTopEntry) {
     EXPECT_EQ(read.table[21], 64);
 }
 
+// After the 21 numbers a file may hold anything (a note, an old editor's end-of-file mark);
+// it never costs the table, and only a key index becomes the top entry.
+TEST(ScaleTableRead, WhateverFollowsTheTwentyFirstNumberIsNotHeldAgainstTheTable) {
+    const char* tails[] = {"\r\n; C major\r\n", "\x1a", ",-1", ",99", ",x"};
+    for (const char* tail : tails) {
+        TempDir dir;
+        const std::string bytes =
+            std::string("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21") + tail;
+        const auto read = ReadScaleTable(dir.Write("tdhao.txt", bytes));
+        EXPECT_EQ(read.error, "") << tail;
+        EXPECT_EQ(read.table[20], 21) << tail;
+        EXPECT_EQ(read.table[21], 0) << tail;
+    }
+}
+
 TEST(ScaleTableRead, BadFilesNameTheFileTheItemAndTheReason) {
     struct Case {
         const char* bytes;
@@ -57,7 +72,6 @@ TEST(ScaleTableRead, BadFilesNameTheFileTheItemAndTheReason) {
          {"item 21 (\"65\")", "is outside 0..64"}},
         {"-1,2", {"item 1 (\"-1\")", "is outside 0..64"}},
         {"99999999999999999999999", {"item 1", "is outside 0..64"}},
-        {"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,99", {"item 22", "0..64"}},
     };
     for (const Case& c : cases) {
         TempDir dir;
