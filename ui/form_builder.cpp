@@ -1,6 +1,7 @@
 #include "ui/form_builder.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
@@ -96,8 +97,27 @@ QWidget* MakeLabel(const ControlRow& row, QWidget* parent, BuiltControls& built)
     return label;
 }
 
+// Qt lets the wheel change an unfocused list's entry, which would switch the output device
+// or the instrument under a pointer that only passes over the list on its way to the keys.
+// The wheel works on a list the user has chosen to focus.
+class WheelOnlyWhenFocused final : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Wheel && !static_cast<QWidget*>(watched)->hasFocus()) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+
 QWidget* MakeDropDownList(const ControlRow& row, QWidget* parent) {
     auto* combo = new QComboBox(parent);
+    combo->setFocusPolicy(Qt::StrongFocus);
+    combo->installEventFilter(new WheelOnlyWhenFocused(combo));
     combo->setEditable(false);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setMaxVisibleItems(16);

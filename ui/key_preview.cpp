@@ -24,9 +24,14 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
         watched != window_->windowHandle()) {
         return false;
     }
+    const auto* keyEvent = static_cast<QKeyEvent*>(event);
+    // Tab and Shift+Tab only move the focus; they type nothing into the window.
+    if (keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab) {
+        return false;
+    }
     // The character typed, not the physical key: Esc 27, Backspace 8, Enter 13, and
     // nothing for a key that types no text. A text of several characters plays each.
-    const QString text = static_cast<QKeyEvent*>(event)->text();
+    const QString text = keyEvent->text();
     for (const QChar character : text) {
         handler_(static_cast<std::int16_t>(character.unicode()));
     }

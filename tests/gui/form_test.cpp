@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <filesystem>
 #include <string>
@@ -68,6 +69,8 @@ class FormTest : public QObject {
     void keyPreview_data();
     void keyPreview();
     void enterNeverPressesAButton();
+    void tabPlaysNothing();
+    void wheelOverAnUnfocusedListChangesNothing();
     void deviceChoice();
     void instrumentChoice();
     void closePaths_data();
@@ -190,6 +193,41 @@ void FormTest::enterNeverPressesAButton() {
         QVERIFY2(shown.form->isVisible(), name);
         QCOMPARE(shown.unloaded, 0);
     }
+}
+
+void FormTest::tabPlaysNothing() {
+    ShownForm shown;
+    shown.Keys()->setFocus();
+    QTRY_VERIFY(shown.form->Logic().State().Retrigger);
+    shown.platform.ClearRecord();
+    QTest::keyClick(shown.Window(), Qt::Key_Tab);
+    QTest::keyClick(shown.Window(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(shown.platform.events.empty());
+    QVERIFY(shown.form->Logic().State().Retrigger);
+}
+
+void FormTest::wheelOverAnUnfocusedListChangesNothing() {
+    ShownForm shown;
+    shown.platform.ClearRecord();
+    for (const char* name : {"ComDevies", "ComSounds", "Combo1", "Combo2"}) {
+        auto* list = qobject_cast<QComboBox*>(shown.form->Control(name));
+        const int before = list->currentIndex();
+        const QPointF inside(10, 10);
+        QWheelEvent wheel(inside, list->mapToGlobal(inside), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list, &wheel);
+        QCOMPARE(list->currentIndex(), before);
+        QCOMPARE(QApplication::focusWidget(), shown.Keys());
+    }
+    QVERIFY(shown.platform.events.empty());
+    // Once the user has put the focus on a list, the wheel moves through its entries.
+    auto* sounds = qobject_cast<QComboBox*>(shown.form->Control("ComSounds"));
+    sounds->setFocus();
+    const QPointF inside(10, 10);
+    QWheelEvent wheel(inside, sounds->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(sounds, &wheel);
+    QCOMPARE(ToQt(shown.platform.events), ToQt({"B0 00 00", "C0 2D"}));
 }
 
 void FormTest::deviceChoice() {
