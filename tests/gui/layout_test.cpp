@@ -40,6 +40,7 @@ class LayoutTest : public QObject {
     void windowFrame();
     void menu();
     void fonts();
+    void texts();
     void focusOrder();
     void bars();
     void picture();
@@ -145,6 +146,40 @@ void LayoutTest::fonts() {
     auto* label = qobject_cast<QLabel*>(shown.form->Control("Label4_0"));
     QCOMPARE(label->text(), QString("设备∶"));
     QVERIFY(QFontMetrics(label->font()).inFontUcs4(0x8BBE));
+}
+
+// Every caption and list item written out here, so a lost blank, an ASCII colon for the
+// ratio sign or a plain tilde for the full-width one shows.
+void LayoutTest::texts() {
+    ShownForm shown;
+    QCOMPARE(shown.form->windowTitle(), QString("Vornic电子琴1.1"));
+    const std::pair<const char*, const char*> captions[] = {
+        {"Label3", "QZ MIDI PIANO"}, {"Command2", "演奏家Selka"}, {"Command1", "Power"},
+        {"Label1", "消音板"},        {"Label4_0", "设备\u2236"},  {"Label4_1", "乐器\u2236"},
+        {"Label7", "音调\u2236"},    {"Label5", "音量\u2236"},    {"Label2", "C"}};
+    for (const auto& [name, caption] : captions) {
+        QWidget* control = shown.form->Control(name);
+        const auto* label = qobject_cast<QLabel*>(control);
+        const auto* button = qobject_cast<QPushButton*>(control);
+        QVERIFY2(label != nullptr || button != nullptr, name);
+        QCOMPARE(label != nullptr ? label->text() : button->text(), QString::fromUtf8(caption));
+    }
+    const std::pair<const char*, QStringList> lists[] = {
+        {"Combo2",
+         {"   E ~ 1 2 3 4 5 6 7 8 9 0 - + \\ B E", "   E ~ 1 2 3 4 5 6 7 8 9 0 - + B E",
+          "   E ~ 1 2 3 4 5 6 7 8 9 0 - + B \\ E"}},
+        {"Combo1",
+         {"             低音都1\uFF5E高音咪3", "             低音锐2\uFF5E高音发4",
+          "             低音咪3\uFF5E高音搜5", "             低音发4\uFF5E高音啦6",
+          "             低音搜5\uFF5E高音西7", "             低音啦6\uFF5E特高都1"}}};
+    for (const auto& [name, items] : lists) {
+        const auto* list = qobject_cast<QComboBox*>(shown.form->Control(name));
+        QStringList shownItems;
+        for (int i = 0; i < list->count(); ++i) {
+            shownItems << list->itemText(i);
+        }
+        QCOMPARE(shownItems, items);
+    }
 }
 
 void LayoutTest::focusOrder() {
