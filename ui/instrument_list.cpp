@@ -1,5 +1,6 @@
 #include "ui/instrument_list.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,11 +44,17 @@ InstrumentListRead ReadInstrumentList(const std::filesystem::path& file) {
                        ". The instrument list stays empty.";
         return result;
     }
+    // Only the first 128 lines name programs that can be sent, so reading stops there (or at
+    // a size no list of names reaches) rather than taking in whatever the path leads to.
+    constexpr std::size_t kMostBytes = 64 * 1024;
     std::string text;
     char buffer[4096];
     std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) {
+    std::size_t lineEnds = 0;
+    while (lineEnds < static_cast<std::size_t>(kMaxInstruments) && text.size() < kMostBytes &&
+           (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) {
         text.append(buffer, got);
+        lineEnds += static_cast<std::size_t>(std::count(buffer, buffer + got, '\n'));
     }
     if (std::ferror(in.get()) != 0) {
         result.error = "Cannot read the instrument list " + shown + ": " + std::strerror(errno) +

@@ -191,6 +191,16 @@ TEST_F(Form, LinesPastTheHundredTwentyEighthAreNotListed) {
     EXPECT_THAT(platform.events, ElementsAre("B0 00 00", "C0 7F"));
 }
 
+// A path that leads to an endless stream is read only as far as a list of names can go.
+TEST_F(Form, EndlessInstrumentFileIsNotReadToItsEnd) {
+    std::filesystem::remove(dir.Path() / "genmidi.txt");
+    std::filesystem::create_symlink("/dev/zero", dir.Path() / "genmidi.txt");
+    Loaded();
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_THAT(box.shown[0], HasSubstr("has 1 lines"));
+    EXPECT_THAT(platform.events, ElementsAre("open -1"));
+}
+
 TEST_F(Form, DeviceChoiceReopensWithoutProgramChange) {
     Loaded();
     platform.ClearRecord();
