@@ -12,40 +12,13 @@ soundfont=$3
 artifacts=${4:-}
 rate=48000
 
-fail() {
-  echo "e2e: FAIL: $*" >&2
-  exit 1
-}
-
 work=$(mktemp -d "${TMPDIR:-/tmp}/vornic-song.XXXXXX")
-vornic_pid=""
-cleanup() {
-  [ -n "$vornic_pid" ] && kill "$vornic_pid" 2>/dev/null && wait "$vornic_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-wait_for() {
-  local seconds=$1 what=$2
-  shift 2
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "no $what within $seconds s"
-    sleep 0.05
-  done
-}
+source "$(dirname "$0")/window_lib.sh"
+trap 'stop_vornic; rm -rf "$work"' EXIT
 
 "$vornic" >"$work/vornic.log" 2>&1 &
 vornic_pid=$!
-find_window() { window=$(xdotool search --onlyvisible --name '^Vornic电子琴1\.1$' 2>/dev/null | head -n1); [ -n "$window" ]; }
-wait_for 15 "vornic window" find_window
-if xdotool search --onlyvisible --name '^Vornic$' >/dev/null 2>&1; then
-  fail "a message box is open at start-up; program output: $(cat "$work/vornic.log")"
-fi
-eval "$(xdotool getwindowgeometry --shell "$window")"
-left=$X
-top=$((Y + HEIGHT - 228))
-at() { echo "$((left + $1 / 15)) $((top + $2 / 15))"; }
+await_window
 
 # The synthesizer's stream is open from start-up, so the monitor already delivers audio.
 stream_playing() { pactl list short sink-inputs 2>/dev/null | grep -q .; }
@@ -74,11 +47,5 @@ fi
   fail "the song's notes were not heard"
 
 # The button is greyed while the song plays; Power still ends the program.
-xdotool mousemove $(at 6300 300) click 1
-exited() { ! kill -0 "$vornic_pid" 2>/dev/null; }
-wait_for 10 "program to end" exited
-status=0
-wait "$vornic_pid" || status=$?
-vornic_pid=""
-[ "$status" -eq 0 ] || fail "vornic exited with status $status; output: $(cat "$work/vornic.log")"
+power_off
 echo "e2e: PASS"

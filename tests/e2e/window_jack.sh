@@ -11,39 +11,19 @@ receiver=$2
 artifacts=${3:-}
 client=vornic-e2e
 
-fail() {
-  echo "e2e: FAIL: $*" >&2
-  if [ -n "$artifacts" ] && [ -n "${DISPLAY:-}" ]; then
-    mkdir -p "$artifacts"
-    import -window root "$artifacts/failure.png" 2>/dev/null &&
-      echo "e2e: screen at the failure: $artifacts/failure.png" >&2
-  fi
-  exit 1
-}
-
 work=$(mktemp -d "${TMPDIR:-/tmp}/vornic-e2e.XXXXXX")
+source "$(dirname "$0")/window_lib.sh"
 receiver_pid=""
-vornic_pid=""
 cleanup() {
   exec 3>&- 2>/dev/null || true
-  for pid in $vornic_pid $receiver_pid; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
+  stop_vornic
+  if [ -n "$receiver_pid" ]; then
+    kill "$receiver_pid" 2>/dev/null || true
+    wait "$receiver_pid" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-# Polls a command until it succeeds, for at most the given seconds.
-wait_for() {
-  local seconds=$1 what=$2
-  shift 2
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "no $what within $seconds s"
-    sleep 0.05
-  done
-}
 
 # The receiver runs until its stdin ends: a FIFO held open on fd 3.
 mkfifo "$work/receiver.in"
@@ -57,24 +37,9 @@ mkdir "$work/elsewhere"
 (cd "$work/elsewhere" && exec "$vornic") >"$work/vornic.log" 2>&1 &
 vornic_pid=$!
 
-find_window() { window=$(xdotool search --onlyvisible --name '^Vornic电子琴1\.1$' 2>/dev/null | head -n1); [ -n "$window" ]; }
-wait_for 15 "vornic window" find_window
-# A box at start-up (titled with the application's name) would hold the test up.
-if xdotool search --onlyvisible --name '^Vornic$' >/dev/null 2>&1; then
-  fail "a message box is open at start-up; program output: $(cat "$work/vornic.log")"
-fi
-
-eval "$(xdotool getwindowgeometry --shell "$window")"
-# With no window manager the window has no frame; the menu bar is the height above the
-# 228-pixel client area.
-left=$X
-top=$((Y + HEIGHT - 228))
+await_window
 echo "e2e: window $window at $X,$Y size ${WIDTH}x$HEIGHT; client area at $left,$top"
-[ "$WIDTH" -eq 623 ] || fail "window is $WIDTH pixels wide, not 623"
-
-# Client-area pixels from twips (15 twips a pixel).
-px() { echo $(($1 / 15)); }
-at() { echo "$((left + $(px "$1"))) $((top + $(px "$2")))"; }
+[ "$width" -eq 623 ] || fail "window is $WIDTH pixels wide, not 623"
 
 received_lines() { grep -vx ready "$work/received" || true; }
 

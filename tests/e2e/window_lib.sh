@@ -1,0 +1,69 @@
+# Shared by the real-window tests: waiting with a deadline, finding the window and its client
+# area, and ending the program through "Power". Source it after setting `work` (a scratch
+# directory) and, optionally, `artifacts` (where a failure's screenshot goes).
+
+fail() {
+  echo "e2e: FAIL: $*" >&2
+  if [ -n "${artifacts:-}" ] && [ -n "${DISPLAY:-}" ]; then
+    mkdir -p "$artifacts"
+    import -window root "$artifacts/failure.png" 2>/dev/null &&
+      echo "e2e: screen at the failure: $artifacts/failure.png" >&2
+  fi
+  exit 1
+}
+
+# Polls a command until it succeeds, for at most the given seconds.
+wait_for() {
+  local seconds=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "no $what within $seconds s"
+    sleep 0.05
+  done
+}
+
+vornic_pid=""
+# Stops a program still running at the end of the test.
+stop_vornic() {
+  if [ -n "$vornic_pid" ]; then
+    kill "$vornic_pid" 2>/dev/null || true
+    wait "$vornic_pid" 2>/dev/null || true
+    vornic_pid=""
+  fi
+}
+
+find_window() {
+  window=$(xdotool search --onlyvisible --name '^Vornic电子琴1\.1$' 2>/dev/null | head -n1)
+  [ -n "$window" ]
+}
+
+# Waits for the window and sets `window`, `left` and `top` (the client area's corner). A box
+# at start-up (titled with the application's name) would hold the test up, so it fails it.
+await_window() {
+  wait_for 15 "vornic window" find_window
+  if xdotool search --onlyvisible --name '^Vornic$' >/dev/null 2>&1; then
+    fail "a message box is open at start-up; program output: $(cat "$work/vornic.log" 2>/dev/null)"
+  fi
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  # With no window manager the window has no frame; the menu bar is the height above the
+  # 228-pixel client area.
+  left=$X
+  top=$((Y + HEIGHT - 228))
+  width=$WIDTH
+}
+
+# A place in the client area given in twips (15 twips a pixel), as xdotool's "x y".
+at() { echo "$((left + $1 / 15)) $((top + $2 / 15))"; }
+
+# Clicks "Power" (5940,180 735x255) and waits for the program to end with status 0.
+power_off() {
+  xdotool mousemove $(at 6300 300) click 1
+  local exited
+  exited() { ! kill -0 "$vornic_pid" 2>/dev/null; }
+  wait_for 10 "program to end after Power" exited
+  local status=0
+  wait "$vornic_pid" || status=$?
+  vornic_pid=""
+  [ "$status" -eq 0 ] || fail "vornic exited with status $status; output: $(cat "$work/vornic.log")"
+}
