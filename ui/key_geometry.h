@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace vornic::ui {
 
@@ -35,14 +36,29 @@ inline constexpr int kBlackHeight = 615;
 inline constexpr TwipRect kKeyboardBounds{
     kKeysLeft, kKeysTop, kWhitePitch*(kWhiteKeyCount - 1) + kWhiteWidth, kWhiteHeight};
 
+struct TwipPoint {
+    int x = 0;
+    int y = 0;
+};
+
 bool IsBlackKey(int keyIndex);
 // 0..37 for a white key, counted from the left; -1 for a black key.
 int WhiteOrdinal(int keyIndex);
 TwipRect KeyRect(int keyIndex);
 // The key that receives the pointer at (x, y) in twips, or -1 where no key lies.
 int HitTestTwips(int x, int y);
+inline int HitTestTwips(TwipPoint p) {
+    return HitTestTwips(p.x, p.y);
+}
+// The keys that the straight segment from `from` to `to` enters, in the order it enters
+// them, then the key under `to`; -1 never appears. The key under `from` counts only once the
+// segment has left it and comes back. A key is never listed twice in a row. Coordinates are
+// clamped to +-2^20 twips (about 70,000 pixels), far beyond any screen.
+std::vector<int> KeysAlongSegment(TwipPoint from, TwipPoint to);
 // The same for a logical pixel of the client area: the pixel's centre decides.
 int HitTestPixel(int px, int py);
+// A logical pixel's centre in twips; this is the point HitTestPixel decides by.
+TwipPoint PixelCentre(int px, int py);
 
 int TwipsToPixels(int twips);
 

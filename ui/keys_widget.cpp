@@ -4,14 +4,19 @@
 #include <QPainter>
 
 #include <cmath>
-
-#include "ui/key_geometry.h"
+#include <utility>
 
 namespace vornic::ui {
 namespace {
 
 const int kOriginX = TwipsToPixels(kKeyboardBounds.left);
 const int kOriginY = TwipsToPixels(kKeyboardBounds.top);
+
+// The twips of the logical pixel a position lies in; the pixel's centre stands for it.
+TwipPoint PointerTwips(QPointF position) {
+    return PixelCentre(static_cast<int>(std::floor(position.x())) + kOriginX,
+                       static_cast<int>(std::floor(position.y())) + kOriginY);
+}
 
 }  // namespace
 
@@ -22,8 +27,7 @@ KeysWidget::KeysWidget(QWidget* parent) : QWidget(parent) {
 }
 
 int KeysWidget::KeyAt(QPointF position) {
-    return HitTestPixel(static_cast<int>(std::floor(position.x())) + kOriginX,
-                        static_cast<int>(std::floor(position.y())) + kOriginY);
+    return HitTestTwips(PointerTwips(position));
 }
 
 QRect KeysWidget::KeyPixelRect(int keyIndex) {
@@ -59,14 +63,19 @@ void KeysWidget::mousePressEvent(QMouseEvent* event) {
         return;
     }
     dragging_ = true;
-    Report(event->position());
+    lastPosition_ = PointerTwips(event->position());
+    Report(HitTestTwips(lastPosition_));
 }
 
 void KeysWidget::mouseMoveEvent(QMouseEvent* event) {
     // Qt's implicit grab keeps the moves coming here while the button is held, also
-    // outside this widget, where no key lies.
+    // outside this widget, where no key lies. A busy machine or a fast hand leaves gaps
+    // between the positions we get: the keys in a gap were reached all the same.
     if (dragging_ && (event->buttons() & Qt::LeftButton)) {
-        Report(event->position());
+        const TwipPoint from = std::exchange(lastPosition_, PointerTwips(event->position()));
+        for (const int key : KeysAlongSegment(from, lastPosition_)) {
+            Report(key);
+        }
     }
 }
 
@@ -76,8 +85,7 @@ void KeysWidget::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void KeysWidget::Report(QPointF position) {
-    const int key = KeyAt(position);
+void KeysWidget::Report(int key) {
     if (key >= 0 && handler_) {
         handler_(key);
     }

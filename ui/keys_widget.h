@@ -1,11 +1,14 @@
 // The 65 keys as one widget: paints them from the key geometry and, while the left button
-// is held after a press on a key, reports the pressed key and then each key reached.
-// It never plays anything itself: the reports go to a callback.
+// is held after a press on a key, reports the pressed key and then each key reached, also
+// the keys the pointer jumped over between two reported positions. It never plays anything
+// itself: the reports go to a callback.
 #pragma once
 
 #include <QWidget>
 
 #include <functional>
+
+#include "ui/key_geometry.h"
 
 namespace vornic::ui {
 
@@ -28,10 +31,11 @@ class KeysWidget final : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
-    void Report(QPointF position);
+    void Report(int key);
 
     std::function<void(int)> handler_;
     bool dragging_ = false;
+    TwipPoint lastPosition_;  // where the drag was last reported, in the keyboard's twips
 };
 
 }  // namespace vornic::ui

@@ -9,6 +9,8 @@
 #include "ui/form1.h"
 
 int main(int argc, char* argv[]) {
+    // Every pointer movement reaches the keys as it happened, not merged with the next.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     QApplication app(argc, argv);
     // The message boxes take this as their title; no display name is set, since Qt would
     // append it to the window's caption.

@@ -8,17 +8,24 @@ QtTimer::QtTimer(EventGate& gate) : gate_(gate) {
     timer_.setSingleShot(true);
     // The coarse default may move a tick by 5% of its interval.
     timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, &timer_,
-                     [this] { gate_.RunOrDefer(this, [this] { Tick(); }); });
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+        gate_.RunOrDefer(this, [this, armedBy = generation_] {
+            if (armedBy == generation_) {
+                Tick();
+            }
+        });
+    });
 }
 
 void QtTimer::StartOnce(std::chrono::milliseconds delay) {
     armed_ = true;
+    ++generation_;
     timer_.start(std::max(delay, std::chrono::milliseconds(0)));
 }
 
 void QtTimer::Stop() {
     armed_ = false;
+    ++generation_;
     timer_.stop();
 }
 

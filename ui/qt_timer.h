@@ -29,6 +29,9 @@ class QtTimer final : public toolkit::Timer {
     QTimer timer_;
     std::function<void()> handler_;
     bool armed_ = false;
+    // Counts starts and stops: a tick that waited on a box belongs to the start it was
+    // armed by, and a later Stop or StartOnce makes it stale.
+    unsigned generation_ = 0;
 };
 
 }  // namespace vornic::ui

@@ -33,16 +33,32 @@ stop_vornic() {
   fi
 }
 
+readonly main_title='Vornic电子琴1.1'
+readonly box_title='Vornic'
+
+# The visible windows of the program whose title is exactly $1. Windows are looked up by the
+# program's pid and their titles compared as bytes: a --name pattern with Chinese characters
+# depends on the locale (it finds nothing where LANG is unset).
+windows_titled() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$vornic_pid" 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && echo "$w"
+  done
+  return 0
+}
+
 find_window() {
-  window=$(xdotool search --onlyvisible --name '^Vornic电子琴1\.1$' 2>/dev/null | head -n1)
+  window=$(windows_titled "$main_title" | head -n1)
   [ -n "$window" ]
 }
+
+window_gone() { [ -z "$(windows_titled "$main_title")" ]; }
 
 # Waits for the window and sets `window`, `left` and `top` (the client area's corner). A box
 # at start-up (titled with the application's name) would hold the test up, so it fails it.
 await_window() {
   wait_for 15 "vornic window" find_window
-  if xdotool search --onlyvisible --name '^Vornic$' >/dev/null 2>&1; then
+  if [ -n "$(windows_titled "$box_title")" ]; then
     fail "a message box is open at start-up; program output: $(cat "$work/vornic.log" 2>/dev/null)"
   fi
   eval "$(xdotool getwindowgeometry --shell "$window")"

@@ -64,6 +64,7 @@ class FormTest : public QObject {
 
   private slots:
     void startUp();
+    void drag_data();
     void drag();
     void dragOverTheStripMutesNothing();
     void keyPreview_data();
@@ -98,28 +99,65 @@ void FormTest::startUp() {
     QCOMPARE(QApplication::focusWidget(), shown.Keys());
 }
 
+void FormTest::drag_data() {
+    QTest::addColumn<QList<QPoint>>("moves");
+    QTest::addColumn<QStringList>("messages");
+    // Keys' places, in the keys widget's pixels: a low point of a white key, the centre of a
+    // black one, a point above the keys (between the strip and the keys lies nothing).
+    const auto low = [](int key) {
+        const QRect r = vornic::ui::KeysWidget::KeyPixelRect(key);
+        return QPoint(r.center().x(), r.bottom() - 5);
+    };
+    const auto above = [](int key) {
+        return QPoint(vornic::ui::KeysWidget::KeyPixelRect(key).center().x(), -2);
+    };
+    const QPoint black6 = vornic::ui::KeysWidget::KeyPixelRect(6).center();
+    QTest::newRow("key by key") << QList<QPoint>{low(4),   low(4) + QPoint(2, 0),
+                                                 low(5),   black6,
+                                                 above(6), low(5)}
+                                << QStringList{"80 24 00", "90 28 3F", "80 28 00", "90 29 3F",
+                                               "80 29 00", "90 2A 3F", "80 2A 00", "90 29 3F"};
+    // One movement from key 4 to key 16: every white key between sounds, in order.
+    QStringList glissando{"80 24 00", "90 28 3F"};
+    int previous = 4 + 36;
+    for (const int key : {5, 7, 9, 11, 12, 14, 16}) {
+        glissando << QString("80 %1 00").arg(previous, 2, 16, QChar('0')).toUpper()
+                  << QString("90 %1 3F").arg(key + 36, 2, 16, QChar('0')).toUpper();
+        previous = key + 36;
+    }
+    QTest::newRow("one jump") << QList<QPoint>{low(4), low(16)} << glissando;
+    // Off the keys and back: the segment back in crosses F# (struck last: nothing) into F.
+    QTest::newRow("out and back") << QList<QPoint>{black6, above(6), low(5)}
+                                  << QStringList{"80 24 00", "90 2A 3F", "80 2A 00", "90 29 3F"};
+}
+
 void FormTest::drag() {
+    QFETCH(QList<QPoint>, moves);
+    QFETCH(QStringList, messages);
     ShownForm shown;
     shown.platform.ClearRecord();
     QWindow* window = shown.Window();
-    QTest::mousePress(window, Qt::LeftButton, {}, shown.KeyPoint(4));
-    QTest::mouseMove(window, shown.KeyPoint(4) + QPoint(2, 0));  // within the key: nothing
-    QTest::mouseMove(window, shown.KeyPoint(5));
-    QTest::mouseMove(window, shown.KeyPoint(6));                 // a black key
-    QTest::mouseMove(window, shown.At("Label1", QPoint(5, 5)));  // off the keys: nothing
-    QTest::mouseMove(window, shown.KeyPoint(5));                 // back to a key struck before
-    QTest::mouseRelease(window, Qt::LeftButton, {}, shown.KeyPoint(5));
+    const auto inWindow = [&](QPoint inKeys) {
+        return shown.Keys()->mapTo(shown.form.get(), inKeys);
+    };
+    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(moves.front()));
+    for (qsizetype i = 1; i < moves.size(); ++i) {
+        QTest::mouseMove(window, inWindow(moves[i]));
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(moves.back()));
     QTest::mouseMove(window, shown.KeyPoint(7));  // no button: no drag
-    QCOMPARE(ToQt(shown.platform.events), ToQt({"80 24 00", "90 28 3F", "80 28 00", "90 29 3F",
-                                                "80 29 00", "90 2A 3F", "80 2A 00", "90 29 3F"}));
+    QCOMPARE(ToQt(shown.platform.events), messages);
 }
 
 void FormTest::dragOverTheStripMutesNothing() {
     ShownForm shown;
     shown.platform.ClearRecord();
     QWindow* window = shown.Window();
-    const QPoint strip = shown.At("Label1", QPoint(100, 10));
-    QTest::mousePress(window, Qt::LeftButton, {}, shown.KeyPoint(12));
+    // Key 12 and, straight above its middle, the strip: the drag leaves the key upwards
+    // through its own top, crossing no other key.
+    const QPoint key12 = shown.KeyPoint(12);
+    const QPoint strip(key12.x(), shown.At("Label1", QPoint(0, 10)).y());
+    QTest::mousePress(window, Qt::LeftButton, {}, key12);
     QTest::mouseMove(window, strip);
     QTest::mouseMove(window, strip + QPoint(20, 0));
     QTest::mouseRelease(window, Qt::LeftButton, {}, strip + QPoint(20, 0));

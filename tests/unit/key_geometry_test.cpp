@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace vornic::ui {
 namespace {
@@ -116,6 +118,77 @@ TEST(KeyGeometry, PixelsHitByTheirCentres) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HitTestPixel(c.px, c.py), c.key) << c.px << "," << c.py;
+    }
+}
+
+struct SegmentCase {
+    TwipPoint from;
+    TwipPoint to;
+    std::vector<int> keys;
+    const char* why;
+};
+
+class Segment : public ::testing::TestWithParam<SegmentCase> {};
+
+TEST_P(Segment, ReportsEachKeyEnteredThenTheEnd) {
+    EXPECT_EQ(KeysAlongSegment(GetParam().from, GetParam().to), GetParam().keys) << GetParam().why;
+}
+
+// White keys: C 120-375, D 360-615, E 600-855, F 840-1095, G 1080-1335, A 1320-1575.
+// Black keys, down to 1995: C# 300-435, D# 540-675, F# 1020-1155, G# 1260-1395.
+INSTANTIATE_TEST_SUITE_P(
+    Crossings, Segment,
+    ::testing::Values(
+        SegmentCase{{700, 2300}, {1190, 2300}, {5, 7}, "low across the white keys: E over F to G"},
+        SegmentCase{{200, 1500}, {1200, 1500}, {1, 2, 3, 4, 5, 6, 7}, "high, left to right"},
+        SegmentCase{{1200, 1500}, {200, 1500}, {6, 5, 4, 3, 2, 1, 0}, "high, right to left"},
+        SegmentCase{{200, 1995}, {700, 1995}, {2, 4}, "along the black keys' bottom edge"},
+        SegmentCase{{700, 2300}, {1300, 1400}, {5, 6, 7, 8}, "diagonal up: F, F#, G's top, G#"},
+        SegmentCase{{400, 1500}, {400, 2300}, {2}, "from C# straight down into D"},
+        SegmentCase{{310, 1500}, {250, 2300}, {0}, "from C# down-left into C"},
+        SegmentCase{{250, 1945}, {350, 2045}, {0}, "through C#'s corner: C# is never entered"},
+        SegmentCase{{350, 2300}, {380, 2300}, {2}, "into the column C and D share: D"},
+        SegmentCase{{100, 1300}, {1000, 2500}, {0, 1, 2, 3, 4, 5}, "in from above, out below"},
+        SegmentCase{{1000, 2500}, {700, 2300}, {5, 4}, "back in from below: F again, then E"},
+        SegmentCase{{1000, 2300}, {1000, 1300}, {}, "from F out over the top: nothing"},
+        SegmentCase{{5000, 1300}, {9400, 1300}, {}, "above the keys all the way"},
+        SegmentCase{{700, 2300}, {700, 2300}, {4}, "zero length on E"},
+        SegmentCase{{60, 1500}, {60, 1500}, {}, "zero length off the keys"},
+        SegmentCase{{700, 2300}, {800, 2000}, {4}, "within E: only the end"},
+        SegmentCase{{700, 2300}, {1000, 2300}, {5}, "to the next key: that key once"}),
+    [](const ::testing::TestParamInfo<SegmentCase>& info) {
+        return "case" + std::to_string(info.index);
+    });
+
+TEST(KeyGeometry, SegmentAcrossTheWholeKeyboardReportsEveryWhiteKey) {
+    std::vector<int> whites;
+    for (int key = 0; key < kKeyCount; ++key) {
+        if (!IsBlackKey(key)) {
+            whites.push_back(key);
+        }
+    }
+    EXPECT_EQ(KeysAlongSegment({200, 2300}, {9200, 2300}),
+              std::vector<int>(whites.begin() + 1, whites.end()));
+    // Ends far beyond any screen are clamped, and the arithmetic does not overflow.
+    EXPECT_EQ(KeysAlongSegment({-2000000000, 2300}, {2000000000, 2300}), whites);
+}
+
+// Positions delivered one pixel at a time must report what a hit-test of each position
+// reports: the segment between neighbouring pixel centres adds no key.
+TEST(KeyGeometry, NeighbouringPixelsAddNoKey) {
+    for (int py = 88; py <= 164; ++py) {
+        for (int px = 4; px <= 620; ++px) {
+            for (int ny = -1; ny <= 1; ++ny) {
+                for (int nx = -1; nx <= 1; ++nx) {
+                    const int key = HitTestPixel(px + nx, py + ny);
+                    const std::vector<int> expected =
+                        key >= 0 ? std::vector<int>{key} : std::vector<int>{};
+                    ASSERT_EQ(KeysAlongSegment(PixelCentre(px, py), PixelCentre(px + nx, py + ny)),
+                              expected)
+                        << px << "," << py << " -> " << px + nx << "," << py + ny;
+                }
+            }
+        }
     }
 }
 

@@ -5,7 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "midiout/midi_out.h"
 #include "support/fake_toolkit.h"
@@ -53,6 +56,46 @@ class FakeBackend final : public OutputBackend {
   private:
     SentLog& log_;
 };
+
+// The length of the UTF-8 sequence that byte starts, or 0 if it starts none.
+std::size_t SequenceLength(char byte) {
+    const auto lead = static_cast<unsigned char>(byte);
+    if (lead < 0x80) {
+        return 1;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        return 2;
+    }
+    if ((lead & 0xF0) == 0xE0) {
+        return 3;
+    }
+    return (lead & 0xF8) == 0xF0 ? 4 : 0;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = SequenceLength(text[at]);
+        if (length == 0 || at + length > text.size()) {
+            return false;
+        }
+        for (std::size_t i = 1; i < length; ++i) {
+            if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        at += length;
+    }
+    return true;
+}
+
+// The longest run of whole characters from the start of text within limit bytes.
+std::string LongestWholePrefix(std::string_view text, std::size_t limit) {
+    std::size_t end = 0;
+    while (end < text.size() && end + SequenceLength(text[end]) <= limit) {
+        end += SequenceLength(text[end]);
+    }
+    return std::string(text.substr(0, end));
+}
 
 struct Rig {
     SentLog log;
@@ -138,29 +181,41 @@ TEST(SystemPlatform, UnknownIdsAndHandlesAreRefused) {
     EXPECT_EQ(rig.platform->Close(handle), ToResult(ErrorCode::kInvalidHandle));
 }
 
-TEST(SystemPlatform, ErrorTextsFitTheBufferWithoutSplittingACharacter) {
-    Rig rig({"synth"}, {}, {"x:in"});
-    MidiOutCaps caps;
-    rig.platform->GetNumDevs();
-    rig.jack->names = {};
-    MidiHandle handle = 0;
-    // A port name of two-byte characters, long enough to be cut.
-    std::string name;
-    for (int i = 0; i < 100; ++i) {
-        name += "é";
+TEST(SystemPlatform, ErrorTextsAreCutAtTheLastWholeCharacterThatFits) {
+    const std::string lead = "The MIDI port is no longer there: \"";
+    // Every offset of the cut within 2-, 3- and 4-byte characters: with an even lead
+    // before 2-byte characters the limit would always fall between two of them.
+    for (const std::string character : {"é", "音", "𝄞"}) {
+        for (std::size_t ascii = 0; ascii < character.size(); ++ascii) {
+            std::string name(ascii, 'a');
+            for (int i = 0; i < 100; ++i) {
+                name += character;
+            }
+            const std::string whole = lead + name + "\" has gone.";
+            SCOPED_TRACE(std::to_string(ascii) + " ASCII byte(s), then " + character);
+            ASSERT_GT(whole.size(), 128u);  // long enough to be cut
+            Rig rig({"synth"}, {}, {name});
+            rig.platform->GetNumDevs();
+            rig.jack->names.clear();
+            MidiHandle handle = 0;
+            ASSERT_EQ(rig.platform->Open(handle, 0), ToResult(ErrorCode::kDeviceGone));
+
+            std::array<char, 128> buffer;
+            buffer.fill('#');
+            rig.platform->GetErrorText(static_cast<std::int32_t>(ErrorCode::kDeviceGone), buffer);
+            const auto terminator = std::find(buffer.begin(), buffer.end(), '\0');
+            ASSERT_NE(terminator, buffer.end());
+            const std::string text(buffer.begin(), terminator);
+            EXPECT_TRUE(IsValidUtf8(text));
+            EXPECT_EQ(whole.rfind(text, 0), 0u);
+            EXPECT_LE(text.size(), buffer.size() - 1);
+            EXPECT_EQ(text, LongestWholePrefix(whole, buffer.size() - 1));
+        }
     }
-    rig.jack->names = {name};
-    rig.platform->GetNumDevs();
-    rig.jack->names = {};
-    EXPECT_EQ(rig.platform->Open(handle, 0), ToResult(ErrorCode::kDeviceGone));
+
     std::array<char, 128> buffer;
     buffer.fill(' ');
-    rig.platform->GetErrorText(static_cast<std::int32_t>(ErrorCode::kDeviceGone), buffer);
-    const std::string text(buffer.data());
-    EXPECT_LE(text.size(), 127u);
-    EXPECT_EQ(text.rfind("The MIDI port is no longer there: \"", 0), 0u);
-    EXPECT_EQ((text.size() - std::string("The MIDI port is no longer there: \"").size()) % 2, 0u);
-    buffer.fill(' ');
+    Rig rig({"synth"}, {}, {});
     rig.platform->GetErrorText(999, buffer);
     EXPECT_EQ(buffer[0], ' ');  // not one of ours: nothing written
 }

@@ -1,0 +1,175 @@
+// What waits for an open message box: a close of the window asked for while the box is
+// open, and a song tick that fell due under the box but was stopped before it closed.
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+
+#include "form_fixture.h"
+#include "ui/event_gate.h"
+#include "ui/qt_timer.h"
+
+using vornic::testing::ShownForm;
+
+namespace {
+
+QStringList ToQt(const std::vector<std::string>& lines) {
+    QStringList list;
+    for (const auto& line : lines) {
+        list << QString::fromStdString(line);
+    }
+    return list;
+}
+
+void RequestClose(ShownForm& shown, const QString& path) {
+    if (path == "close()") {
+        shown.form->close();
+    } else if (path == "menu item") {
+        shown.form->findChild<QAction*>("mnu_Close")->trigger();
+    } else if (path == "Power") {
+        qobject_cast<QPushButton*>(shown.form->Control("Command1"))->click();
+    } else if (path == "close box") {
+        QCloseEvent close;
+        QApplication::sendEvent(shown.Window(), &close);
+    } else {
+        qFatal("unknown close path %s", qPrintable(path));
+    }
+}
+
+// True once every call queued before it has run: posted events are delivered in order.
+bool RunQueuedCalls() {
+    bool reached = false;
+    QMetaObject::invokeMethod(
+        qApp, [&reached] { reached = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&reached] { return reached; });
+}
+
+}  // namespace
+
+class BoxTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void closeWhileABoxIsOpen_data();
+    void closeWhileABoxIsOpen();
+    void stoppedTickWaitingForABox_data();
+    void stoppedTickWaitingForABox();
+};
+
+void BoxTest::closeWhileABoxIsOpen_data() {
+    QTest::addColumn<QStringList>("paths");
+    QTest::newRow("close()") << QStringList{"close()"};
+    QTest::newRow("every path, one after another")
+        << QStringList{"menu item", "Power", "close box", "close()"};
+}
+
+void BoxTest::closeWhileABoxIsOpen() {
+    QFETCH(QStringList, paths);
+    ShownForm shown(false);  // the window's own modal Qt box
+    shown.platform.ClearRecord();
+
+    struct Seen {
+        int unloaded = -1;
+        int closeCalls = -1;
+        bool windowVisible = false;
+        bool boxVisible = false;
+    } whileOpen;
+    int boxes = 0;
+    QPointer<QMessageBox> current;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || box == current) {
+            return;
+        }
+        current = box;
+        if (++boxes > 1) {
+            box->accept();  // a box too many fails below; it must not hold the test up
+            return;
+        }
+        shown.platform.sendResult = 0;
+        for (const QString& path : paths) {
+            QMetaObject::invokeMethod(
+                shown.form.get(), [&shown, path] { RequestClose(shown, path); },
+                Qt::QueuedConnection);
+        }
+        // Queued behind the closes, so it looks once they have all been handled.
+        QMetaObject::invokeMethod(
+            box,
+            [&, box] {
+                whileOpen = {shown.unloaded, shown.platform.closeCalls, shown.form->isVisible(),
+                             box->isVisible()};
+                box->accept();
+            },
+            Qt::QueuedConnection);
+    });
+    closer.start();
+
+    // A typed note that the device refuses raises the box inside the key's handler.
+    shown.platform.sendResult = vornic::midiout::RecordingPlatform::kInvalidHandle;
+    QTest::keyClick(shown.Window(), Qt::Key_5);
+    QVERIFY(whileOpen.boxVisible);
+    QCOMPARE(whileOpen.unloaded, 0);
+    QCOMPARE(whileOpen.closeCalls, 0);
+    QVERIFY(whileOpen.windowVisible);
+    QCOMPARE(boxes, 1);
+
+    QTRY_COMPARE(shown.unloaded, 1);
+    QVERIFY(!shown.form->isVisible());
+    QVERIFY(RunQueuedCalls());
+    QCOMPARE(shown.unloaded, 1);
+    QCOMPARE(shown.platform.closeCalls, 1);
+    QCOMPARE(boxes, 1);
+    // The refused note-off raised the box; the key's handler went on after it with its
+    // note-on (entry 7 of the table, 24, at the transposition of 36); the device closed
+    // only after that handler had ended.
+    QCOMPARE(ToQt(shown.platform.events), ToQt({"80 24 00", "90 3C 3F", "close"}));
+}
+
+void BoxTest::stoppedTickWaitingForABox_data() {
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<bool>("restart");
+    QTest::newRow("stopped") << true << false;
+    // Armed again for much later: the waiting tick belongs to the earlier start.
+    QTest::newRow("stopped and restarted") << true << true;
+    QTest::newRow("left running") << false << false;
+}
+
+void BoxTest::stoppedTickWaitingForABox() {
+    QFETCH(bool, stop);
+    QFETCH(bool, restart);
+    vornic::ui::EventGate gate;
+    vornic::ui::QtTimer timer(gate);
+    int ticks = 0;
+    timer.SetHandler([&ticks] { ++ticks; });
+    {
+        vornic::ui::ModalScope box(gate);
+        timer.StartOnce(std::chrono::milliseconds(0));
+        // Timers fire in the order they fall due: once this later one has fired, the
+        // tick has come and is waiting for the box.
+        bool later = false;
+        QTimer::singleShot(10, Qt::PreciseTimer, [&later] { later = true; });
+        QTRY_VERIFY(later);
+        QCOMPARE(ticks, 0);
+        QVERIFY(timer.IsRunning());
+        if (stop) {
+            timer.Stop();
+        }
+        if (restart) {
+            timer.StartOnce(std::chrono::minutes(1));
+        }
+    }
+    QVERIFY(RunQueuedCalls());
+    QCOMPARE(ticks, stop ? 0 : 1);
+    QCOMPARE(timer.IsRunning(), restart);
+}
+
+QTEST_MAIN(BoxTest)
+#include "box_test.moc"
