@@ -24,8 +24,10 @@ log="$work/jackd.log"
 jack_pid=""
 command_pid=""
 
+# Real-time scheduling where the system allows it (jackd falls back to normal scheduling with a
+# note in its log elsewhere), as on a desktop: a busy machine must not starve the cycle.
 start_jackd() {
-  jackd -r -n "$server" -d dummy -r 48000 -p 256 >>"$log" 2>&1 </dev/null &
+  jackd -n "$server" -d dummy -r 48000 -p 256 >>"$log" 2>&1 </dev/null &
   jack_pid=$!
 }
 
@@ -75,6 +77,8 @@ trap 'exit 143' TERM
 # Clients that find no server must fail at once instead of starting one of their own.
 export JACK_NO_START_SERVER=1
 export JACK_DEFAULT_SERVER="$server"
+# For a test's failure report.
+export VORNIC_JACK_LOG="$log"
 # JACK 2 keeps its sockets and shared memory in /dev/shm; a session directory is still
 # expected by some clients (and by PulseAudio or Qt in the same command).
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then

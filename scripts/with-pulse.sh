@@ -40,7 +40,15 @@ export XDG_RUNTIME_DIR="$runtime"
 export PULSE_SERVER="unix:$runtime/pulse/native"
 export VORNIC_PULSE_SINK=vornic_sink
 # The client's HOME may differ from the server's, so no cookie: the socket is private anyway.
-pulseaudio -n --daemonize=no --use-pid-file=no --exit-idle-time=-1 --disallow-exit \
+# A desktop's sound server runs at real-time priority (through rtkit); so does this one where
+# the system allows it, so that a busy machine does not tear the sound a test listens to.
+# The main thread too: it moves each client's audio into the sink, a few milliseconds ahead.
+realtime=()
+if command -v chrt >/dev/null && chrt -r 5 true 2>/dev/null; then
+  realtime=(chrt -r 5)
+fi
+"${realtime[@]}" pulseaudio -n --daemonize=no --use-pid-file=no --exit-idle-time=-1 --disallow-exit \
+  --high-priority=yes --realtime=yes \
   --load="module-null-sink sink_name=$VORNIC_PULSE_SINK rate=48000" \
   --load="module-native-protocol-unix auth-anonymous=1 socket=$runtime/pulse/native" \
   --log-target=stderr </dev/null >"$log" 2>&1 &

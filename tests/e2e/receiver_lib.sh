@@ -30,6 +30,21 @@ stop_receiver() {
   fi
 }
 
+describe_failure() {
+  if [ -s "$work/receiver.err" ]; then
+    echo "e2e: the receiver said:"
+    sed 's/^/    /' "$work/receiver.err"
+  fi
+  if [ -n "${VORNIC_JACK_LOG:-}" ] && [ -s "$VORNIC_JACK_LOG" ]; then
+    echo "e2e: end of the JACK server's log:"
+    tail -n 15 "$VORNIC_JACK_LOG" | sed 's/^/    /'
+  fi
+  if [ -s "$work/vornic.log" ]; then
+    echo "e2e: vornic said:"
+    tail -n 15 "$work/vornic.log" | sed 's/^/    /'
+  fi
+}
+
 received_lines() { grep -vx ready "$work/received" || true; }
 
 # Chooses the receiver's port: open ComDevies (Frame1 240,420 + 660,180) and type its name.

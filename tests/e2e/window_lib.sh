@@ -4,6 +4,10 @@
 
 fail() {
   echo "e2e: FAIL: $*" >&2
+  # What the servers and helpers said, when the test has any (see receiver_lib.sh).
+  if declare -F describe_failure >/dev/null; then
+    describe_failure >&2 || true
+  fi
   if [ -n "${artifacts:-}" ] && [ -n "${DISPLAY:-}" ]; then
     mkdir -p "$artifacts"
     import -window root "$artifacts/failure.png" 2>/dev/null &&
