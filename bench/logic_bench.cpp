@@ -29,18 +29,18 @@ class NoCaption final : public toolkit::Caption {
 // Records nothing, so the loop measures the logic and packing alone.
 class NullPlatform final : public midiout::Platform {
   public:
-    std::int16_t GetNumDevs() override { return 0; }
-    midiout::MidiResult GetDevCaps(std::uint32_t, midiout::MidiOutCaps&) override { return 0; }
+    std::int16_t DeviceCount() override { return 0; }
+    midiout::MidiResult GetDeviceCaps(std::uint32_t, midiout::DeviceCaps&) override { return 0; }
     midiout::MidiResult Open(midiout::MidiHandle& h, std::uint32_t) override {
         h = 1;
         return 0;
     }
     midiout::MidiResult Close(midiout::MidiHandle) override { return 0; }
-    midiout::MidiResult ShortMsg(midiout::MidiHandle, std::uint32_t message) override {
+    midiout::MidiResult Send(midiout::MidiHandle, std::uint32_t message) override {
         benchmark::DoNotOptimize(message);
         return 0;
     }
-    void GetErrorText(std::int32_t, std::span<char>) override {}
+    void ErrorText(std::int32_t, std::span<char>) override {}
 };
 
 struct Rig {

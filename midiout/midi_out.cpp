@@ -51,19 +51,19 @@ MidiOut::MidiOut(Platform& platform, toolkit::MessageBox& messageBox)
 bool MidiOut::ListDevices(toolkit::PickList& list) {
     list.Clear();
     bool found = false;
-    MidiOutCaps caps;
-    if (platform_.GetDevCaps(kMapperDeviceId, caps) == 0) {
-        list.AddItem(caps.szPname);
+    DeviceCaps caps;
+    if (platform_.GetDeviceCaps(kMapperDeviceId, caps) == 0) {
+        list.AddItem(caps.name);
         list.SetItemData(list.NewIndex(), -1);
         found = true;
     }
-    const std::int16_t count = platform_.GetNumDevs();
+    const std::int16_t count = platform_.DeviceCount();
     for (std::int16_t id = 0; id < count; ++id) {
         caps = {};
-        if (platform_.GetDevCaps(WidenDeviceId(id), caps) != 0) {
+        if (platform_.GetDeviceCaps(WidenDeviceId(id), caps) != 0) {
             continue;  // a device that does not answer is left out without a box
         }
-        list.AddItem(caps.szPname);
+        list.AddItem(caps.name);
         list.SetItemData(list.NewIndex(), id);
         found = true;
     }
@@ -72,23 +72,23 @@ bool MidiOut::ListDevices(toolkit::PickList& list) {
 
 bool MidiOut::OpenDevice(std::int16_t deviceId) {
     CloseDevice();
-    const std::int16_t result = Narrow(platform_.Open(hMidiOut_, WidenDeviceId(deviceId)));
+    const std::int16_t result = Narrow(platform_.Open(handle_, WidenDeviceId(deviceId)));
     if (result != 0) {
         ShowMidiError(result);
     }
-    return hMidiOut_ != 0;
+    return handle_ != 0;
 }
 
 void MidiOut::CloseDevice() {
-    if (hMidiOut_ == 0) {
+    if (handle_ == 0) {
         return;
     }
-    const std::int16_t result = Narrow(platform_.Close(hMidiOut_));
+    const std::int16_t result = Narrow(platform_.Close(handle_));
     if (result != 0) {
         ShowMidiError(result);
     }
     // Forgotten even after a refused close: the handle is of no further use to us.
-    hMidiOut_ = 0;
+    handle_ = 0;
 }
 
 void MidiOut::NoteOn(std::int16_t channel, std::int16_t note, std::int16_t velocity) {
@@ -137,7 +137,7 @@ void MidiOut::SendShortMsg(std::int16_t status, std::int16_t data1, std::int16_t
     const std::uint32_t message =
         PackShortMessage(static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(data1),
                          static_cast<std::uint8_t>(data2));
-    const std::int16_t result = Narrow(platform_.ShortMsg(hMidiOut_, message));
+    const std::int16_t result = Narrow(platform_.Send(handle_, message));
     if (result != 0) {
         ShowMidiError(result);
     }
@@ -146,7 +146,7 @@ void MidiOut::SendShortMsg(std::int16_t status, std::int16_t data1, std::int16_t
 void MidiOut::ShowMidiError(std::int16_t code) {
     std::array<char, 128> buffer;
     buffer.fill(' ');
-    platform_.GetErrorText(static_cast<std::int32_t>(code), buffer);
+    platform_.ErrorText(static_cast<std::int32_t>(code), buffer);
     // The box shows the text up to its first NUL; a platform that wrote nothing leaves blanks.
     const auto end = std::find(buffer.begin(), buffer.end(), '\0');
     messageBox_.Show(

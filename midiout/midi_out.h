@@ -35,8 +35,8 @@ class MidiOut {
     void SendShortMsg(std::int16_t status, std::int16_t data1, std::int16_t data2);
     void ShowMidiError(std::int16_t code);
 
-    MidiHandle hMidiOut() const { return hMidiOut_; }
-    bool IsOpen() const { return hMidiOut_ != 0; }
+    MidiHandle Handle() const { return handle_; }
+    bool IsOpen() const { return handle_ != 0; }
 
   private:
     void SendChannelMessage(std::int16_t kind, std::int16_t channel, std::int16_t data1,
@@ -44,7 +44,7 @@ class MidiOut {
 
     Platform& platform_;
     toolkit::MessageBox& messageBox_;
-    MidiHandle hMidiOut_ = 0;
+    MidiHandle handle_ = 0;
 };
 
 }  // namespace vornic::midiout

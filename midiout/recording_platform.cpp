@@ -8,22 +8,22 @@
 
 namespace vornic::midiout {
 
-std::int16_t RecordingPlatform::GetNumDevs() {
+std::int16_t RecordingPlatform::DeviceCount() {
     return static_cast<std::int16_t>(devices.size());
 }
 
-MidiResult RecordingPlatform::GetDevCaps(std::uint32_t deviceId, MidiOutCaps& caps) {
+MidiResult RecordingPlatform::GetDeviceCaps(std::uint32_t deviceId, DeviceCaps& caps) {
     if (deviceId == kMapperDeviceId) {
         if (!mapperName) {
             return kBadDeviceId;
         }
-        caps.szPname = *mapperName;
+        caps.name = *mapperName;
         return 0;
     }
     if (deviceId >= devices.size() || !devices[deviceId]) {
         return kBadDeviceId;
     }
-    caps.szPname = *devices[deviceId];
+    caps.name = *devices[deviceId];
     return 0;
 }
 
@@ -48,7 +48,7 @@ MidiResult RecordingPlatform::Close(MidiHandle handle) {
     return closeResult;
 }
 
-MidiResult RecordingPlatform::ShortMsg(MidiHandle handle, std::uint32_t message) {
+MidiResult RecordingPlatform::Send(MidiHandle handle, std::uint32_t message) {
     shortMessages.push_back(message);
     const UnpackedMessage unpacked = UnpackShortMessage(message);
     std::string line;
@@ -64,7 +64,7 @@ MidiResult RecordingPlatform::ShortMsg(MidiHandle handle, std::uint32_t message)
     return sendResult;
 }
 
-void RecordingPlatform::GetErrorText(std::int32_t code, std::span<char> buffer) {
+void RecordingPlatform::ErrorText(std::int32_t code, std::span<char> buffer) {
     const auto found = errorTexts.find(code);
     if (found == errorTexts.end() || buffer.empty()) {
         return;

@@ -18,17 +18,17 @@ class RecordingPlatform final : public Platform {
     static constexpr MidiResult kInvalidHandle = 5;
     static constexpr MidiResult kBadDeviceId = 2;
 
-    std::int16_t GetNumDevs() override;
-    MidiResult GetDevCaps(std::uint32_t deviceId, MidiOutCaps& caps) override;
+    std::int16_t DeviceCount() override;
+    MidiResult GetDeviceCaps(std::uint32_t deviceId, DeviceCaps& caps) override;
     MidiResult Open(MidiHandle& handle, std::uint32_t deviceId) override;
     MidiResult Close(MidiHandle handle) override;
-    MidiResult ShortMsg(MidiHandle handle, std::uint32_t message) override;
-    void GetErrorText(std::int32_t code, std::span<char> buffer) override;
+    MidiResult Send(MidiHandle handle, std::uint32_t message) override;
+    void ErrorText(std::int32_t code, std::span<char> buffer) override;
 
     // What happened, one line per open, close and message, in order:
     // "open -1", "open 2", "close", and messages as hex bytes "90 3C 64" (2 bytes for C0/D0).
     std::vector<std::string> events;
-    // Every packed message handed to ShortMsg, accepted or not.
+    // Every packed message handed to Send, accepted or not.
     std::vector<std::uint32_t> shortMessages;
     std::vector<std::uint32_t> openedIds;  // as passed, 0xFFFFFFFF for the mapper
     int closeCalls = 0;

@@ -21,18 +21,23 @@ inline constexpr std::uint32_t PackShortMessage(std::uint8_t status, std::uint8_
            status;
 }
 
+// The bytes a message with this status takes, the status included: program change (0xC0)
+// and channel pressure (0xD0) carry one data byte, every other message is given two.
+inline constexpr std::size_t ShortMessageLength(std::uint8_t status) {
+    const int kind = status & 0xF0;
+    return (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
+}
+
 struct UnpackedMessage {
     std::array<std::uint8_t, 3> bytes;
-    std::size_t length;  // 2 for program change and channel pressure, else 3
+    std::size_t length;  // ShortMessageLength of the status
 };
 
 inline constexpr UnpackedMessage UnpackShortMessage(std::uint32_t message) {
     const auto status = static_cast<std::uint8_t>(message & 0xFF);
-    const auto kind = status & 0xF0;
-    const std::size_t length = (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
     return {{status, static_cast<std::uint8_t>(message >> 8 & 0xFF),
              static_cast<std::uint8_t>(message >> 16 & 0xFF)},
-            length};
+            ShortMessageLength(status)};
 }
 
 }  // namespace vornic::midiout

@@ -17,7 +17,7 @@ SystemPlatform::~SystemPlatform() {
     open_.clear();
 }
 
-std::int16_t SystemPlatform::GetNumDevs() {
+std::int16_t SystemPlatform::DeviceCount() {
     listed_.clear();
     for (const auto& backend : portBackends_) {
         for (auto& name : backend->List()) {
@@ -30,22 +30,22 @@ std::int16_t SystemPlatform::GetNumDevs() {
     return static_cast<std::int16_t>(listed_.size());
 }
 
-MidiResult SystemPlatform::GetDevCaps(std::uint32_t deviceId, MidiOutCaps& caps) {
+MidiResult SystemPlatform::GetDeviceCaps(std::uint32_t deviceId, DeviceCaps& caps) {
     if (deviceId == kMapperDeviceId) {
         if (!mapper_) {
-            return ToResult(ErrorCode::kBadDeviceId);
+            return Fail(ErrorCode::kBadDeviceId);
         }
         const auto names = mapper_->List();
         if (names.empty()) {
-            return ToResult(ErrorCode::kNoSoundfont);
+            return Fail(ErrorCode::kNoSoundfont);
         }
-        caps.szPname = names.front();
+        caps.name = names.front();
         return 0;
     }
     if (deviceId >= listed_.size()) {
-        return ToResult(ErrorCode::kBadDeviceId);
+        return Fail(ErrorCode::kBadDeviceId);
     }
-    caps.szPname = listed_[deviceId].name;
+    caps.name = listed_[deviceId].name;
     return 0;
 }
 
@@ -75,32 +75,31 @@ MidiResult SystemPlatform::Open(MidiHandle& handle, std::uint32_t deviceId) {
 MidiResult SystemPlatform::Close(MidiHandle handle) {
     const auto found = open_.find(handle);
     if (found == open_.end()) {
-        return ToResult(ErrorCode::kInvalidHandle);
+        return Fail(ErrorCode::kInvalidHandle);
     }
     open_.erase(found);
     return 0;
 }
 
-MidiResult SystemPlatform::ShortMsg(MidiHandle handle, std::uint32_t message) {
+MidiResult SystemPlatform::Send(MidiHandle handle, std::uint32_t message) {
     const auto found = open_.find(handle);
     if (found == open_.end()) {
-        return ToResult(ErrorCode::kInvalidHandle);
+        return Fail(ErrorCode::kInvalidHandle);
     }
     const UnpackedMessage unpacked = UnpackShortMessage(message);
     const ErrorCode code = found->second->Send(std::span(unpacked.bytes.data(), unpacked.length));
-    return ToResult(code);
+    return code == ErrorCode::kNone ? 0 : Fail(code);
 }
 
-void SystemPlatform::GetErrorText(std::int32_t code, std::span<char> buffer) {
+void SystemPlatform::ErrorText(std::int32_t code, std::span<char> buffer) {
     const auto errorCode = static_cast<ErrorCode>(code);
     const std::string_view fixed = code > 0 ? ErrorCodeText(errorCode) : std::string_view();
     if (fixed.empty() || buffer.empty()) {
         return;
     }
     std::string text(fixed);
-    const auto detail = lastDetail_.find(errorCode);
-    if (detail != lastDetail_.end() && !detail->second.empty()) {
-        text += ": " + detail->second;
+    if (lastFailure_.code == errorCode && !lastFailure_.detail.empty()) {
+        text += ": " + lastFailure_.detail;
     }
     if (text.back() != '.') {
         text += '.';
@@ -114,7 +113,7 @@ void SystemPlatform::GetErrorText(std::int32_t code, std::span<char> buffer) {
 }
 
 MidiResult SystemPlatform::Fail(ErrorCode code, std::string detail) {
-    lastDetail_[code] = std::move(detail);
+    lastFailure_ = {code, std::move(detail)};
     return ToResult(code);
 }
 

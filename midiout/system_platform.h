@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "midiout/backends/output_backend.h"
+#include "midiout/error_codes.h"
+#include "midiout/output_backend.h"
 #include "midiout/platform.h"
 
 namespace vornic::midiout {
@@ -19,30 +20,41 @@ class SystemPlatform final : public Platform {
                    std::vector<std::unique_ptr<OutputBackend>> ports);
     ~SystemPlatform() override;
 
-    std::int16_t GetNumDevs() override;
-    MidiResult GetDevCaps(std::uint32_t deviceId, MidiOutCaps& caps) override;
+    std::int16_t DeviceCount() override;
+    MidiResult GetDeviceCaps(std::uint32_t deviceId, DeviceCaps& caps) override;
     MidiResult Open(MidiHandle& handle, std::uint32_t deviceId) override;
     MidiResult Close(MidiHandle handle) override;
-    MidiResult ShortMsg(MidiHandle handle, std::uint32_t message) override;
-    void GetErrorText(std::int32_t code, std::span<char> buffer) override;
+    MidiResult Send(MidiHandle handle, std::uint32_t message) override;
+    // The detail of the last failure joins the fixed text only when the code is that
+    // failure's: a detail belongs to one failure, not to every later one of its code.
+    void ErrorText(std::int32_t code, std::span<char> buffer) override;
 
   private:
     struct ListedPort {
         OutputBackend* backend;
         std::string name;
     };
+    struct Failure {
+        ErrorCode code = ErrorCode::kNone;
+        std::string detail;  // empty when the failure said nothing beyond its code
+    };
 
-    MidiResult Fail(ErrorCode code, std::string detail);
+    // Every failing answer goes through here, so the last failure is always the one kept.
+    MidiResult Fail(ErrorCode code, std::string detail = {});
 
     std::unique_ptr<OutputBackend> mapper_;
     std::vector<std::unique_ptr<OutputBackend>> portBackends_;
-    std::vector<ListedPort> listed_;  // the ports as numbered by the last GetNumDevs
+    std::vector<ListedPort> listed_;  // the ports as numbered by the last DeviceCount
     std::map<MidiHandle, std::unique_ptr<OutputDevice>> open_;
     MidiHandle nextHandle_ = 1;
-    std::map<ErrorCode, std::string> lastDetail_;  // what the last failure of each code said
+    Failure lastFailure_;
 };
 
-// Builds the platform with every backend compiled into this program.
+// The platform with every backend this program has; the one list of them is in
+// system_platform_factory.cpp.
 std::unique_ptr<Platform> MakeSystemPlatform();
+// The port backends alone, in the order their ports are numbered, for a platform without
+// the built-in synthesizer.
+std::vector<std::unique_ptr<OutputBackend>> MakePortBackends();
 
 }  // namespace vornic::midiout

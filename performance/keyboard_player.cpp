@@ -74,7 +74,7 @@ KeyboardPlayer::KeyboardPlayer(PlayingState& state, midiout::MidiOut& midiOut,
 
 void KeyboardPlayer::LoadScaleTable() {
     const ScaleTableRead read = ReadScaleTable(programDirectory_.Path() / kScaleTableFileName);
-    ScaleTable_ = read.table;
+    scaleTable_ = read.table;
     if (!read.error.empty()) {
         messageBox_.Show(read.error);
     }
@@ -86,20 +86,20 @@ void KeyboardPlayer::PlayKeyboardKey(std::int16_t character) {
     if (slot != kOutside) {
         const int entry = slot + rangeList_.ListIndex();
         // Only an unfilled range list could point outside the table; that plays nothing.
-        if (entry >= 0 && entry < static_cast<int>(ScaleTable_.size())) {
-            n = ScaleTable_[static_cast<std::size_t>(entry)];
+        if (entry >= 0 && entry < static_cast<int>(scaleTable_.size())) {
+            n = scaleTable_[static_cast<std::size_t>(entry)];
         }
     }
-    if (n == LastKeyboardKey_ && !state_.Retrigger) {
+    if (n == lastKeyboardKey_ && !state_.retrigger) {
         return;
     }
-    midiOut_.NoteOff(kChannel, static_cast<std::int16_t>(LastKeyboardKey_ + state_.Transposition));
+    midiOut_.NoteOff(kChannel, static_cast<std::int16_t>(lastKeyboardKey_ + state_.transposition));
     if (n != 0) {
-        midiOut_.NoteOn(kChannel, static_cast<std::int16_t>(n + state_.Transposition),
-                        state_.Velocity);
+        midiOut_.NoteOn(kChannel, static_cast<std::int16_t>(n + state_.transposition),
+                        state_.velocity);
     }
-    LastKeyboardKey_ = n;
-    state_.Retrigger = false;
+    lastKeyboardKey_ = n;
+    state_.retrigger = false;
 }
 
 }  // namespace vornic::performance

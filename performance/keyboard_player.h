@@ -48,8 +48,8 @@ class KeyboardPlayer {
     void LoadScaleTable();
     void PlayKeyboardKey(std::int16_t character);
 
-    const ScaleTable& Table() const { return ScaleTable_; }
-    std::int16_t LastKeyboardKey() const { return LastKeyboardKey_; }
+    const ScaleTable& Table() const { return scaleTable_; }
+    std::int16_t LastKeyboardKey() const { return lastKeyboardKey_; }
 
   private:
     PlayingState& state_;
@@ -58,8 +58,8 @@ class KeyboardPlayer {
     const toolkit::PickList& rangeList_;
     const toolkit::ProgramDirectory& programDirectory_;
     toolkit::MessageBox& messageBox_;
-    ScaleTable ScaleTable_{};
-    std::int16_t LastKeyboardKey_ = 0;
+    ScaleTable scaleTable_{};
+    std::int16_t lastKeyboardKey_ = 0;
 };
 
 }  // namespace vornic::performance

@@ -6,10 +6,10 @@
 namespace vornic::performance {
 
 struct PlayingState {
-    std::int16_t Velocity = 0;       // 0..127
-    std::int16_t Transposition = 0;  // 0..63, added to every key index
+    std::int16_t velocity = 0;       // 0..127
+    std::int16_t transposition = 0;  // 0..63, added to every key index
     // True lets the key that a path struck last be struck again by that path.
-    bool Retrigger = false;
+    bool retrigger = false;
 };
 
 // Every note of the program goes out on this channel.

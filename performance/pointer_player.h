@@ -2,6 +2,7 @@
 // the mute strip, the left-button poll that allows re-striking, and the two bars' handlers.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "midiout/midi_out.h"
@@ -10,6 +11,9 @@
 #include "toolkit/left_button.h"
 
 namespace vornic::performance {
+
+// How often the window asks PollLeftButton whether the button is up.
+inline constexpr std::chrono::milliseconds kPollInterval{100};
 
 class PointerPlayer {
   public:
@@ -24,19 +28,19 @@ class PointerPlayer {
     void PlayPointerKey(std::int16_t key);
     // A note-off for every key under the current transposition, lowest first.
     void MuteAll();
-    // Every 100 ms: re-striking is allowed once the left button is up.
+    // Every kPollInterval: re-striking is allowed once the left button is up.
     void PollLeftButton();
     void SetTransposition(std::int16_t value);
     void SetVelocity(std::int16_t value);
 
-    std::int16_t LastPointerKey() const { return LastPointerKey_; }
+    std::int16_t LastPointerKey() const { return lastPointerKey_; }
 
   private:
     PlayingState& state_;
     midiout::MidiOut& midiOut_;
     const toolkit::LeftButton& leftButton_;
     toolkit::Caption& noteNameLabel_;
-    std::int16_t LastPointerKey_ = 0;
+    std::int16_t lastPointerKey_ = 0;
 };
 
 }  // namespace vornic::performance

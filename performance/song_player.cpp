@@ -92,7 +92,7 @@ void SongPlayer::SongStep() {
         pointer_.PlayPointerKey(static_cast<std::int16_t>(*value + 7));
         pointer_.PlayPointerKey(static_cast<std::int16_t>(*value + 31));
     }
-    state_.Retrigger = true;
+    state_.retrigger = true;
 }
 
 void SongPlayer::EndSong() {

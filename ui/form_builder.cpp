@@ -13,13 +13,10 @@
 #include "ui/key_geometry.h"
 #include "ui/keys_widget.h"
 #include "ui/mute_strip.h"
+#include "ui/qt_string.h"
 
 namespace vornic::ui {
 namespace {
-
-QString Text(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QColor ToQColor(Rgb rgb) {
     return QColor(rgb.r, rgb.g, rgb.b);
@@ -51,9 +48,9 @@ class Fill final : public QFrame {
 QFont FontFor(FontChoice choice, const QFont& windowDefault) {
     switch (choice) {
         case FontChoice::Heiti12:
-            return QFont(Text(kHeitiFace), 12, QFont::Normal);
+            return QFont(ToQString(kHeitiFace), 12, QFont::Normal);
         case FontChoice::Heiti18Bold:
-            return QFont(Text(kHeitiFace), 18, QFont::Bold);
+            return QFont(ToQString(kHeitiFace), 18, QFont::Bold);
         case FontChoice::WindowDefault:
             break;
     }
@@ -73,15 +70,10 @@ void SetColours(QWidget& widget, const ControlRow& row, QPalette::ColorRole back
     widget.setPalette(palette);
 }
 
-QWidget* MakeLabel(const ControlRow& row, QWidget* parent, BuiltControls& built) {
-    QLabel* label = nullptr;
-    if (row.name == "Label1") {
-        built.muteStrip = new MuteStrip(parent);
-        label = built.muteStrip;
-    } else {
-        label = new QLabel(parent);
-    }
-    label->setText(Text(row.caption));
+// A plain label, or the mute strip, which is a label that also reports the pointer.
+QWidget* MakeLabel(const ControlRow& row, QWidget* parent) {
+    QLabel* label = row.kind == ControlKind::MuteStrip ? new MuteStrip(parent) : new QLabel(parent);
+    label->setText(ToQString(row.caption));
     label->setTextFormat(Qt::PlainText);
     // A large face's line is taller than its label; centring it keeps the capitals whole
     // where top alignment would cut their lower part off.
@@ -185,15 +177,15 @@ ClientArea::ClientArea(QWidget* parent) : QWidget(parent) {
 }
 
 void ClientArea::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), ToQColor(kFormBackground));
+    QPainter(this).fillRect(rect(), ToQColor(kWindowBackground));
 }
 
 void InstallFontSubstitutes() {
     QStringList substitutes;
     for (const auto face : kHeitiSubstitutes) {
-        substitutes << Text(face);
+        substitutes << ToQString(face);
     }
-    QFont::insertSubstitutions(Text(kHeitiFace), substitutes);
+    QFont::insertSubstitutions(ToQString(kHeitiFace), substitutes);
 }
 
 BuiltControls BuildControls(ClientArea& clientArea) {
@@ -207,10 +199,11 @@ BuiltControls BuildControls(ClientArea& clientArea) {
         QRect place = PixelRect(row.place);
         switch (row.kind) {
             case ControlKind::Label:
-                widget = MakeLabel(row, parent, built);
+            case ControlKind::MuteStrip:
+                widget = MakeLabel(row, parent);
                 break;
             case ControlKind::PushButton: {
-                auto* button = new QPushButton(Text(row.caption), parent);
+                auto* button = new QPushButton(ToQString(row.caption), parent);
                 button->setAutoDefault(false);
                 button->setDefault(false);
                 widget = button;
@@ -230,22 +223,25 @@ BuiltControls BuildControls(ClientArea& clientArea) {
                 place = LineRect(row.place);
                 break;
             case ControlKind::Keys:
-                built.keys = new KeysWidget(parent);
-                widget = built.keys;
+                widget = new KeysWidget(parent);
                 break;
         }
-        widget->setObjectName(Text(row.name));
-        if (row.kind == ControlKind::Label || row.kind == ControlKind::Frame) {
+        widget->setObjectName(ToQString(row.name));
+        if (row.kind == ControlKind::Label || row.kind == ControlKind::MuteStrip ||
+            row.kind == ControlKind::Frame) {
             widget->setFocusPolicy(Qt::NoFocus);
         }
         widget->setFont(FontFor(row.font, widget->font()));
         widget->setGeometry(place);
         built.byName.emplace(std::string(row.name), widget);
+        if (row.role != ControlRole::None) {
+            built.byRole.emplace(row.role, widget);
+        }
     }
     // Tab follows the table's focus order; labels, frames and lines never take the focus.
     QWidget* previous = nullptr;
-    for (const auto name : FocusOrder()) {
-        QWidget* next = built.byName.find(name)->second;
+    for (const ControlRole role : FocusOrder()) {
+        QWidget* next = built.byRole.find(role)->second;
         if (previous != nullptr) {
             QWidget::setTabOrder(previous, next);
         }

@@ -7,10 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace vornic::ui {
+#include "ui/form_layout.h"
 
-class KeysWidget;
-class MuteStrip;
+namespace vornic::ui {
 
 // The client area: paints the window's background colour itself, so the colour does not
 // flow into the controls' palettes.
@@ -24,13 +23,13 @@ class ClientArea final : public QWidget {
 
 struct BuiltControls {
     std::map<std::string, QWidget*, std::less<>> byName;
-    KeysWidget* keys = nullptr;
-    MuteStrip* muteStrip = nullptr;
+    std::map<ControlRole, QWidget*> byRole;
 
-    // The control of that name; the layout table guarantees it exists.
+    // The control that plays a role; the layout table gives each role one row, whose kind
+    // is built as a Widget.
     template <typename Widget>
-    Widget& Get(std::string_view name) const {
-        return *static_cast<Widget*>(byName.find(name)->second);
+    Widget& Get(ControlRole role) const {
+        return *static_cast<Widget*>(byRole.find(role)->second);
     }
 };
 

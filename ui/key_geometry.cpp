@@ -13,7 +13,7 @@ constexpr std::array<int, 7> kWhitePitchClasses = {0, 2, 4, 5, 7, 9, 11};
 constexpr int kOctaveTwips = 7 * kWhitePitch;
 
 bool IsKeyIndex(int keyIndex) {
-    return keyIndex >= 0 && keyIndex < kKeyCount;
+    return keyIndex >= 0 && keyIndex < performance::kKeyCount;
 }
 
 int WhiteLeft(int ordinal) {
@@ -85,10 +85,10 @@ std::int64_t FloorDiv(__int128 numerator, __int128 denominator) {
 }
 
 // The vertical lines where the key under a point can change: every key's left and right edge.
-const std::array<int, 2 * kKeyCount>& KeyEdgeColumns() {
-    static const std::array<int, 2 * kKeyCount> columns = [] {
-        std::array<int, 2 * kKeyCount> xs{};
-        for (int key = 0; key < kKeyCount; ++key) {
+const std::array<int, 2 * performance::kKeyCount>& KeyEdgeColumns() {
+    static const std::array<int, 2 * performance::kKeyCount> columns = [] {
+        std::array<int, 2 * performance::kKeyCount> xs{};
+        for (int key = 0; key < performance::kKeyCount; ++key) {
             xs[2 * key] = KeyRect(key).left;
             xs[2 * key + 1] = KeyRect(key).Right();
         }
@@ -119,7 +119,7 @@ std::vector<int> KeysAlongSegment(TwipPoint from, TwipPoint to) {
     const std::int64_t span = spanX * spanY;
 
     std::vector<std::int64_t> breaks;
-    breaks.reserve(2 * kKeyCount + kKeyEdgeRows.size() + 2);
+    breaks.reserve(2 * performance::kKeyCount + kKeyEdgeRows.size() + 2);
     breaks.push_back(0);
     breaks.push_back(span);
     if (dx != 0) {

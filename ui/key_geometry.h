@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "performance/playing_state.h"
+
 namespace vornic::ui {
 
 inline constexpr int kTwipsPerPixel = 15;  // at 96 dots per inch; Qt scales logical pixels
@@ -22,7 +24,6 @@ struct TwipRect {
     }
 };
 
-inline constexpr int kKeyCount = 65;
 inline constexpr int kWhiteKeyCount = 38;
 inline constexpr int kKeysLeft = 120;
 inline constexpr int kKeysTop = 1380;

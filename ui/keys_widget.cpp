@@ -42,7 +42,7 @@ void KeysWidget::paintEvent(QPaintEvent*) {
     // the black keys over them. Playing never changes how a key looks.
     const QColor white = palette().color(QPalette::Base);
     const QColor outline = palette().color(QPalette::Shadow);
-    for (int key = 0; key < kKeyCount; ++key) {
+    for (int key = 0; key < performance::kKeyCount; ++key) {
         if (IsBlackKey(key)) {
             continue;
         }
@@ -51,7 +51,7 @@ void KeysWidget::paintEvent(QPaintEvent*) {
         painter.setPen(outline);
         painter.drawRect(r.adjusted(0, 0, -1, -1));
     }
-    for (int key = 0; key < kKeyCount; ++key) {
+    for (int key = 0; key < performance::kKeyCount; ++key) {
         if (IsBlackKey(key)) {
             painter.fillRect(KeyPixelRect(key), Qt::black);
         }

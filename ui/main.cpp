@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "midiout/system_platform.h"
-#include "ui/form1.h"
+#include "ui/main_window.h"
 
 int main(int argc, char* argv[]) {
     // Every pointer movement reaches the keys as it happened, not merged with the next.
@@ -22,8 +22,9 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<vornic::midiout::Platform> platform = vornic::midiout::MakeSystemPlatform();
     int exitCode = 0;
     {
-        vornic::ui::Form1 form({*platform, nullptr, nullptr, [] { QCoreApplication::quit(); }});
-        form.show();
+        vornic::ui::MainWindow window(
+            {.platform = *platform, .onUnloaded = [] { QCoreApplication::quit(); }});
+        window.show();
         exitCode = QApplication::exec();
     }
     return exitCode;

@@ -4,14 +4,9 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include "ui/qt_string.h"
+
 namespace vornic::ui {
-namespace {
-
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 QtPickList::QtPickList(QComboBox& combo, EventGate& gate) : combo_(combo), gate_(gate) {
     QObject::connect(&combo_, &QComboBox::activated, &combo_,
@@ -24,7 +19,7 @@ void QtPickList::Clear() {
 }
 
 void QtPickList::AddItem(std::string_view text) {
-    combo_.addItem(FromUtf8(text));
+    combo_.addItem(ToQString(text));
     newIndex_ = combo_.count() - 1;
 }
 
@@ -79,7 +74,7 @@ void QtScrollBar::SetValue(int value) {
 }
 
 void QtCaption::SetCaption(std::string_view text) {
-    label_.setText(FromUtf8(text));
+    label_.setText(ToQString(text));
 }
 
 std::string QtCaption::Text() const {

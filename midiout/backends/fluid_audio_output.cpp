@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "midiout/backends/fluid_jack_probe.h"
+#include "midiout/backends/jack_server_watch.h"
 
 namespace vornic::midiout {
 namespace {

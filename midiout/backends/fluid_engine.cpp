@@ -110,7 +110,7 @@ ErrorCode FluidEngine::Send(std::span<const std::uint8_t> bytes) {
     }
     const int kind = status & 0xF0;
     const int channel = status & 0x0F;
-    const std::size_t length = (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
+    const std::size_t length = ShortMessageLength(bytes[0]);
     if (bytes.size() < length ||
         !std::all_of(bytes.begin() + 1, bytes.begin() + static_cast<std::ptrdiff_t>(length),
                      [](std::uint8_t byte) { return IsDataByte(byte); })) {

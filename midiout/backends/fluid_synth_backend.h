@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "midiout/backends/fluid_engine.h"
-#include "midiout/backends/output_backend.h"
+#include "midiout/output_backend.h"
 
 namespace vornic::midiout {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "midiout/backends/output_backend.h"
+#include "midiout/output_backend.h"
 
 namespace vornic::midiout {
 

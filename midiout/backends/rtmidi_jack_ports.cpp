@@ -1,62 +1,20 @@
 #include "midiout/backends/rtmidi_jack_ports.h"
 
-#include <jack/jack.h>
-
-#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "midiout/backends/jack_server_watch.h"
 #include "midiout/backends/rtmidi_session.h"
 
 namespace vornic::midiout {
 namespace {
 
-constexpr const char* kWatchClientName = "vornic-watch";
-
-void Quiet(const char* /*message*/) {}
-
-struct JackClientCloser {
-    void operator()(jack_client_t* client) const { jack_client_close(client); }
-};
-
-// A port-less client of ours: opening it tells quietly whether a server runs (RtMidi would
-// say so on stderr), and keeping it open hears when that server goes away.
-class ServerWatch {
-  public:
-    // Null when no server runs.
-    static std::unique_ptr<ServerWatch> Connect() {
-        std::unique_ptr<ServerWatch> watch(new ServerWatch);
-        jack_status_t status{};
-        watch->client_.reset(jack_client_open(kWatchClientName, JackNoStartServer, &status));
-        if (!watch->client_) {
-            return nullptr;
-        }
-        jack_on_shutdown(watch->client_.get(), &ServerWatch::OnShutdown, watch.get());
-        return watch;
-    }
-    ServerWatch(const ServerWatch&) = delete;
-    ServerWatch& operator=(const ServerWatch&) = delete;
-
-    bool ServerGone() const { return gone_.load(std::memory_order_acquire); }
-
-  private:
-    ServerWatch() = default;
-
-    // Runs on libjack's thread.
-    static void OnShutdown(void* self) {
-        static_cast<ServerWatch*>(self)->gone_.store(true, std::memory_order_release);
-    }
-
-    std::atomic<bool> gone_{false};
-    std::unique_ptr<jack_client_t, JackClientCloser> client_;  // closed before gone_ dies
-};
-
 // RtMidi's JACK client waits without end for room in its buffer, and once the server has
 // gone nothing makes room: so no message is handed to it after that.
 class JackPortDevice final : public OutputDevice {
   public:
-    JackPortDevice(std::unique_ptr<ServerWatch> watch, std::unique_ptr<OutputDevice> port)
+    JackPortDevice(std::unique_ptr<JackServerWatch> watch, std::unique_ptr<OutputDevice> port)
         : watch_(std::move(watch)), port_(std::move(port)) {}
 
     ErrorCode Send(std::span<const std::uint8_t> bytes) override {
@@ -67,19 +25,17 @@ class JackPortDevice final : public OutputDevice {
     }
 
   private:
-    std::unique_ptr<ServerWatch> watch_;
+    std::unique_ptr<JackServerWatch> watch_;
     std::unique_ptr<OutputDevice> port_;  // closed first
 };
 
+// The watch is asked first each time because RtMidi would say on stderr that no server runs.
 class JackPortBackend final : public OutputBackend {
   public:
-    JackPortBackend() {
-        jack_set_error_function(&Quiet);
-        jack_set_info_function(&Quiet);
-    }
+    JackPortBackend() { SilenceJackMessages(); }
 
     std::vector<std::string> List() override {
-        const auto watch = ServerWatch::Connect();
+        const auto watch = JackServerWatch::Connect();
         if (!watch) {
             return {};
         }
@@ -87,7 +43,7 @@ class JackPortBackend final : public OutputBackend {
     }
 
     OpenOutcome Open(const std::string& name) override {
-        auto watch = ServerWatch::Connect();
+        auto watch = JackServerWatch::Connect();
         if (!watch) {
             OpenOutcome outcome;
             outcome.code = ErrorCode::kDeviceGone;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "midiout/backends/output_backend.h"
+#include "midiout/output_backend.h"
 
 namespace vornic::midiout {
 

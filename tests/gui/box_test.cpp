@@ -1,5 +1,6 @@
-// What waits for an open message box: a close of the window asked for while the box is
-// open, and a song tick that fell due under the box but was stopped before it closed.
+// What waits for an open message box, and what does not: a close of the window asked for
+// while the box is open waits; a song tick that fell due under the box but was stopped
+// before it closed is never taken, on Qt's own timer; a left-button poll is dropped.
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,11 +12,13 @@
 
 #include <chrono>
 
-#include "form_fixture.h"
 #include "ui/event_gate.h"
-#include "ui/qt_timer.h"
+#include "ui/gated_timer.h"
+#include "ui/qt_tick_source.h"
+#include "window_fixture.h"
 
-using vornic::testing::ShownForm;
+using vornic::testing::RunQueuedCalls;
+using vornic::testing::ShownWindow;
 
 namespace {
 
@@ -27,27 +30,19 @@ QStringList ToQt(const std::vector<std::string>& lines) {
     return list;
 }
 
-void RequestClose(ShownForm& shown, const QString& path) {
+void RequestClose(ShownWindow& shown, const QString& path) {
     if (path == "close()") {
-        shown.form->close();
+        shown.window->close();
     } else if (path == "menu item") {
-        shown.form->findChild<QAction*>("mnu_Close")->trigger();
+        shown.window->findChild<QAction*>("mnu_Close")->trigger();
     } else if (path == "Power") {
-        qobject_cast<QPushButton*>(shown.form->Control("Command1"))->click();
+        qobject_cast<QPushButton*>(shown.window->Control("Command1"))->click();
     } else if (path == "close box") {
         QCloseEvent close;
-        QApplication::sendEvent(shown.Window(), &close);
+        QApplication::sendEvent(shown.Handle(), &close);
     } else {
         qFatal("unknown close path %s", qPrintable(path));
     }
-}
-
-// True once every call queued before it has run: posted events are delivered in order.
-bool RunQueuedCalls() {
-    bool reached = false;
-    QMetaObject::invokeMethod(
-        qApp, [&reached] { reached = true; }, Qt::QueuedConnection);
-    return QTest::qWaitFor([&reached] { return reached; });
 }
 
 }  // namespace
@@ -60,6 +55,7 @@ class BoxTest : public QObject {
     void closeWhileABoxIsOpen();
     void stoppedTickWaitingForABox_data();
     void stoppedTickWaitingForABox();
+    void pollUnderABoxIsDropped();
 };
 
 void BoxTest::closeWhileABoxIsOpen_data() {
@@ -71,7 +67,7 @@ void BoxTest::closeWhileABoxIsOpen_data() {
 
 void BoxTest::closeWhileABoxIsOpen() {
     QFETCH(QStringList, paths);
-    ShownForm shown(false);  // the window's own modal Qt box
+    ShownWindow shown(false);  // the window's own modal Qt box
     shown.platform.ClearRecord();
 
     struct Seen {
@@ -97,14 +93,14 @@ void BoxTest::closeWhileABoxIsOpen() {
         shown.platform.sendResult = 0;
         for (const QString& path : paths) {
             QMetaObject::invokeMethod(
-                shown.form.get(), [&shown, path] { RequestClose(shown, path); },
+                shown.window.get(), [&shown, path] { RequestClose(shown, path); },
                 Qt::QueuedConnection);
         }
         // Queued behind the closes, so it looks once they have all been handled.
         QMetaObject::invokeMethod(
             box,
             [&, box] {
-                whileOpen = {shown.unloaded, shown.platform.closeCalls, shown.form->isVisible(),
+                whileOpen = {shown.unloaded, shown.platform.closeCalls, shown.window->isVisible(),
                              box->isVisible()};
                 box->accept();
             },
@@ -114,7 +110,7 @@ void BoxTest::closeWhileABoxIsOpen() {
 
     // A typed note that the device refuses raises the box inside the key's handler.
     shown.platform.sendResult = vornic::midiout::RecordingPlatform::kInvalidHandle;
-    QTest::keyClick(shown.Window(), Qt::Key_5);
+    QTest::keyClick(shown.Handle(), Qt::Key_5);
     QVERIFY(whileOpen.boxVisible);
     QCOMPARE(whileOpen.unloaded, 0);
     QCOMPARE(whileOpen.closeCalls, 0);
@@ -122,7 +118,7 @@ void BoxTest::closeWhileABoxIsOpen() {
     QCOMPARE(boxes, 1);
 
     QTRY_COMPARE(shown.unloaded, 1);
-    QVERIFY(!shown.form->isVisible());
+    QVERIFY(!shown.window->isVisible());
     QVERIFY(RunQueuedCalls());
     QCOMPARE(shown.unloaded, 1);
     QCOMPARE(shown.platform.closeCalls, 1);
@@ -146,7 +142,8 @@ void BoxTest::stoppedTickWaitingForABox() {
     QFETCH(bool, stop);
     QFETCH(bool, restart);
     vornic::ui::EventGate gate;
-    vornic::ui::QtTimer timer(gate);
+    vornic::ui::QtTickSource qtTimer;
+    vornic::ui::GatedTimer timer(gate, qtTimer);
     int ticks = 0;
     timer.SetHandler([&ticks] { ++ticks; });
     {
@@ -169,6 +166,50 @@ void BoxTest::stoppedTickWaitingForABox() {
     QVERIFY(RunQueuedCalls());
     QCOMPARE(ticks, stop ? 0 : 1);
     QCOMPARE(timer.IsRunning(), restart);
+}
+
+void BoxTest::pollUnderABoxIsDropped() {
+    ShownWindow shown(false);  // the window's own modal Qt box
+    const auto& state = shown.window->Logic().State();
+    // A typed note leaves re-striking off until a poll sees the button up.
+    QTest::keyClick(shown.Handle(), Qt::Key_5);
+    QVERIFY(!state.retrigger);
+
+    struct Seen {
+        bool boxVisible = false;
+        bool ticked = false;
+        bool retrigger = true;
+    } inTheBox;
+    int boxes = 0;
+    QPointer<QMessageBox> current;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || box == current) {
+            return;
+        }
+        current = box;
+        ++boxes;
+        inTheBox = {box->isVisible(), shown.pollTicks.Tick(), state.retrigger};
+        shown.platform.sendResult = 0;
+        box->accept();
+    });
+    watcher.start();
+
+    // The next typed note, refused by the device, raises the box inside the key's handler.
+    shown.platform.sendResult = vornic::midiout::RecordingPlatform::kInvalidHandle;
+    QTest::keyClick(shown.Handle(), Qt::Key_6);
+    QCOMPARE(boxes, 1);
+    QVERIFY(inTheBox.boxVisible);
+    QVERIFY(inTheBox.ticked);
+    QVERIFY(!inTheBox.retrigger);
+    // Dropped, not put off: once the box and the key's handler are over, it still has not run.
+    QVERIFY(RunQueuedCalls());
+    QVERIFY(!state.retrigger);
+    // The next poll runs as usual.
+    QVERIFY(shown.pollTicks.Tick());
+    QVERIFY(state.retrigger);
 }
 
 QTEST_MAIN(BoxTest)

@@ -13,9 +13,9 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "form_fixture.h"
+#include "window_fixture.h"
 
-using vornic::testing::ShownForm;
+using vornic::testing::ShownWindow;
 
 namespace {
 
@@ -79,8 +79,8 @@ void LayoutTest::placesAndSizes_data() {
 void LayoutTest::placesAndSizes() {
     QFETCH(QString, container);
     QFETCH(QRect, place);
-    ShownForm shown;
-    QWidget* control = shown.form->Control(QTest::currentDataTag());
+    ShownWindow shown;
+    QWidget* control = shown.window->Control(QTest::currentDataTag());
     QVERIFY(control != nullptr);
     QCOMPARE(control->objectName(), QString(QTest::currentDataTag()));
     QCOMPARE(control->parentWidget()->objectName(), container);
@@ -88,34 +88,34 @@ void LayoutTest::placesAndSizes() {
 }
 
 void LayoutTest::windowFrame() {
-    ShownForm shown;
-    QCOMPARE(shown.form->objectName(), QString("Form1"));
-    QCOMPARE(shown.form->windowTitle(), QString("Vornic电子琴1.1"));
-    QCOMPARE(shown.form->ClientAreaWidget()->size(), QSize(623, 228));
+    ShownWindow shown;
+    QCOMPARE(shown.window->objectName(), QString("Form1"));
+    QCOMPARE(shown.window->windowTitle(), QString("Vornic电子琴1.1"));
+    QCOMPARE(shown.window->ClientAreaWidget()->size(), QSize(623, 228));
     // The client area lies right beneath the menu bar.
-    QCOMPARE(shown.form->ClientAreaWidget()->mapTo(shown.form.get(), QPoint(0, 0)),
-             QPoint(0, shown.form->menuBar()->height()));
-    QCOMPARE(shown.form->size(), QSize(623, 228 + shown.form->menuBar()->height()));
-    QCOMPARE(shown.form->minimumSize(), shown.form->maximumSize());
-    const Qt::WindowFlags flags = shown.form->windowFlags();
+    QCOMPARE(shown.window->ClientAreaWidget()->mapTo(shown.window.get(), QPoint(0, 0)),
+             QPoint(0, shown.window->menuBar()->height()));
+    QCOMPARE(shown.window->size(), QSize(623, 228 + shown.window->menuBar()->height()));
+    QCOMPARE(shown.window->minimumSize(), shown.window->maximumSize());
+    const Qt::WindowFlags flags = shown.window->windowFlags();
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    // Stacking where controls overlap: Command2 over Frame1's top row, Frame1 over
-    // Command1's bottom row, the lists over the caption labels they reach into.
-    QWidget* area = shown.form->ClientAreaWidget();
+    // Stacking where controls overlap: the song button over the top row of the lists' frame,
+    // that frame over Power's bottom row, the lists over the caption labels they reach into.
+    QWidget* area = shown.window->ClientAreaWidget();
     QCOMPARE(area->childAt(Px(4440) + 10, Px(420))->objectName(), QString("Command2"));
     QCOMPARE(area->childAt(Px(6000), Px(420))->objectName(), QString("Frame1"));
-    QWidget* frame1 = shown.form->Control("Frame1");
-    QWidget* atOverlap = frame1->childAt(Px(700), Px(300));
+    QWidget* listsFrame = shown.window->Control("Frame1");
+    QWidget* atOverlap = listsFrame->childAt(Px(700), Px(300));
     QVERIFY(atOverlap != nullptr);
-    QVERIFY(atOverlap == shown.form->Control("ComDevies") ||
-            atOverlap->parentWidget() == shown.form->Control("ComDevies"));
+    QVERIFY(atOverlap == shown.window->Control("ComDevies") ||
+            atOverlap->parentWidget() == shown.window->Control("ComDevies"));
 }
 
 void LayoutTest::menu() {
-    ShownForm shown;
-    const QList<QAction*> menus = shown.form->menuBar()->actions();
+    ShownWindow shown;
+    const QList<QAction*> menus = shown.window->menuBar()->actions();
     QCOMPARE(menus.size(), 1);
     QMenu* file = menus[0]->menu();
     QCOMPARE(file->objectName(), QString("mnu_File"));
@@ -131,9 +131,9 @@ void LayoutTest::menu() {
 }
 
 void LayoutTest::fonts() {
-    ShownForm shown;
+    ShownWindow shown;
     for (const char* name : {"Combo1", "Combo2", "Label3"}) {
-        const QFont font = shown.form->Control(name)->font();
+        const QFont font = shown.window->Control(name)->font();
         const QFontInfo info(font);
         QVERIFY2(info.family().contains("WenQuanYi") || info.family().contains("Noto"),
                  qPrintable(QString(name) + " is drawn in " + info.family()));
@@ -143,7 +143,7 @@ void LayoutTest::fonts() {
         QVERIFY(!font.italic() && !font.underline() && !font.strikeOut());
     }
     // The captions in the window's default font still have glyphs for their characters.
-    auto* label = qobject_cast<QLabel*>(shown.form->Control("Label4_0"));
+    auto* label = qobject_cast<QLabel*>(shown.window->Control("Label4_0"));
     QCOMPARE(label->text(), QString("设备∶"));
     QVERIFY(QFontMetrics(label->font()).inFontUcs4(0x8BBE));
 }
@@ -151,14 +151,14 @@ void LayoutTest::fonts() {
 // Every caption and list item written out here, so a lost blank, an ASCII colon for the
 // ratio sign or a plain tilde for the full-width one shows.
 void LayoutTest::texts() {
-    ShownForm shown;
-    QCOMPARE(shown.form->windowTitle(), QString("Vornic电子琴1.1"));
+    ShownWindow shown;
+    QCOMPARE(shown.window->windowTitle(), QString("Vornic电子琴1.1"));
     const std::pair<const char*, const char*> captions[] = {
         {"Label3", "QZ MIDI PIANO"}, {"Command2", "演奏家Selka"}, {"Command1", "Power"},
         {"Label1", "消音板"},        {"Label4_0", "设备\u2236"},  {"Label4_1", "乐器\u2236"},
         {"Label7", "音调\u2236"},    {"Label5", "音量\u2236"},    {"Label2", "C"}};
     for (const auto& [name, caption] : captions) {
-        QWidget* control = shown.form->Control(name);
+        QWidget* control = shown.window->Control(name);
         const auto* label = qobject_cast<QLabel*>(control);
         const auto* button = qobject_cast<QPushButton*>(control);
         QVERIFY2(label != nullptr || button != nullptr, name);
@@ -173,7 +173,7 @@ void LayoutTest::texts() {
           "             低音咪3\uFF5E高音搜5", "             低音发4\uFF5E高音啦6",
           "             低音搜5\uFF5E高音西7", "             低音啦6\uFF5E特高都1"}}};
     for (const auto& [name, items] : lists) {
-        const auto* list = qobject_cast<QComboBox*>(shown.form->Control(name));
+        const auto* list = qobject_cast<QComboBox*>(shown.window->Control(name));
         QStringList shownItems;
         for (int i = 0; i < list->count(); ++i) {
             shownItems << list->itemText(i);
@@ -183,21 +183,21 @@ void LayoutTest::texts() {
 }
 
 void LayoutTest::focusOrder() {
-    ShownForm shown;
+    ShownWindow shown;
     const QStringList expected = {"Picture1", "Command1", "HScroll1", "ComSounds", "ComDevies",
                                   "Command2", "HScroll2", "Combo1",   "Combo2",    "Picture1"};
     QStringList seen{QApplication::focusWidget()->objectName()};
     for (int i = 1; i < expected.size(); ++i) {
-        QTest::keyClick(shown.Window(), Qt::Key_Tab);
+        QTest::keyClick(shown.Handle(), Qt::Key_Tab);
         seen << QApplication::focusWidget()->objectName();
     }
     QCOMPARE(seen, expected);
 }
 
 void LayoutTest::bars() {
-    ShownForm shown;
-    auto* transposition = qobject_cast<QScrollBar*>(shown.form->Control("HScroll1"));
-    auto* velocity = qobject_cast<QScrollBar*>(shown.form->Control("HScroll2"));
+    ShownWindow shown;
+    auto* transposition = qobject_cast<QScrollBar*>(shown.window->Control("HScroll1"));
+    auto* velocity = qobject_cast<QScrollBar*>(shown.window->Control("HScroll2"));
     QCOMPARE(transposition->maximum(), 63);
     QCOMPARE(velocity->maximum(), 127);
     QCOMPARE(transposition->minimum(), 0);
@@ -207,18 +207,18 @@ void LayoutTest::bars() {
                         transposition->height() / 2);
     QTest::mouseClick(transposition, Qt::LeftButton, {}, trough);
     QCOMPARE(transposition->value(), 37);
-    QCOMPARE(shown.form->Logic().State().Transposition, 37);
-    QCOMPARE(qobject_cast<QLabel*>(shown.form->Control("Label2"))->text(), QString("C#"));
+    QCOMPARE(shown.window->Logic().State().transposition, 37);
+    QCOMPARE(qobject_cast<QLabel*>(shown.window->Control("Label2"))->text(), QString("C#"));
     velocity->setFocus();
-    QTest::keyClick(shown.Window(), Qt::Key_Left);
-    QCOMPARE(shown.form->Logic().State().Velocity, 62);
+    QTest::keyClick(shown.Handle(), Qt::Key_Left);
+    QCOMPARE(shown.window->Logic().State().velocity, 62);
     velocity->setValue(500);
-    QCOMPARE(shown.form->Logic().State().Velocity, 127);
+    QCOMPARE(shown.window->Logic().State().velocity, 127);
 }
 
 void LayoutTest::picture() {
-    ShownForm shown;
-    const QImage image = shown.form->grab().toImage();
+    ShownWindow shown;
+    const QImage image = shown.window->grab().toImage();
     QDir().mkpath(VORNIC_GUI_ARTIFACTS);
     const QString suffix =
         image.devicePixelRatio() == 1 ? QString() : QString("@%1x").arg(image.devicePixelRatio());
@@ -226,7 +226,7 @@ void LayoutTest::picture() {
     QVERIFY(image.save(path));
     qInfo("screenshot: %s", qPrintable(path));
 
-    const QPoint client = shown.form->ClientAreaWidget()->mapTo(shown.form.get(), QPoint(0, 0));
+    const QPoint client = shown.window->ClientAreaWidget()->mapTo(shown.window.get(), QPoint(0, 0));
     const qreal scale = image.devicePixelRatio();
     auto colourAt = [&](int x, int y) {  // a place in twips of the client area
         const QPoint p = (client + QPoint(Px(x), Px(y))) * scale;
@@ -255,9 +255,9 @@ void LayoutTest::picture() {
         {"black key 1", 360, 1600, 0x000000},
         {"black key 63", 9000, 1600, 0x000000},
         {"white under black's end", 300, 2050, whiteKey},
-        {"inside Frame1", 240 + 45, 420 + 45, background},
-        {"inside Frame2", 6780 + 45, 120 + 45, background},
-        {"Label2's white", 6780 + 1800 + 30, 120 + 180 + 30, 0xFFFFFF},
+        {"inside the lists' frame", 240 + 45, 420 + 45, background},
+        {"inside the bars' frame", 6780 + 45, 120 + 45, background},
+        {"the note name's white", 6780 + 1800 + 30, 120 + 180 + 30, 0xFFFFFF},
     };
     for (const Probe& probe : probes) {
         QVERIFY2(colourAt(probe.x, probe.y) == probe.colour,

@@ -17,6 +17,7 @@
 #include "toolkit/pick_list.h"
 #include "toolkit/program_directory.h"
 #include "toolkit/scroll_bar.h"
+#include "toolkit/tick_source.h"
 #include "toolkit/timer.h"
 
 namespace vornic::testing {
@@ -142,6 +143,45 @@ class FakeTimer final : public toolkit::Timer {
   private:
     const FakeClock& clock_;
     bool running_ = false;
+};
+
+// Ticks only when the test calls Tick, and only while started, as a real timer does; a
+// one-shot start is used up by its tick.
+class FakeTickSource final : public toolkit::TickSource {
+  public:
+    void SetTickHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
+    void StartOnce(std::chrono::milliseconds delay) override { Start(delay, false); }
+    void StartRepeating(std::chrono::milliseconds interval) override { Start(interval, true); }
+    void Stop() override { started_ = false; }
+
+    bool IsStarted() const { return started_; }
+    bool IsRepeating() const { return repeating_; }
+    // The delay or interval of the latest start.
+    std::chrono::milliseconds Delay() const { return delay_; }
+
+    // The tick falls due now and runs the handler; false, with nothing run, when stopped.
+    bool Tick() {
+        if (!started_) {
+            return false;
+        }
+        started_ = repeating_;
+        if (handler_) {
+            handler_();
+        }
+        return true;
+    }
+
+  private:
+    void Start(std::chrono::milliseconds delay, bool repeating) {
+        started_ = true;
+        repeating_ = repeating;
+        delay_ = delay;
+    }
+
+    std::function<void()> handler_;
+    bool started_ = false;
+    bool repeating_ = false;
+    std::chrono::milliseconds delay_{};
 };
 
 }  // namespace vornic::testing

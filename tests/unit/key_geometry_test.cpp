@@ -21,7 +21,7 @@ TEST(KeyGeometry, FirstOctaveLiesAtItsTwips) {
         EXPECT_EQ(r.width, IsBlackKey(key) ? 135 : 255);
         EXPECT_EQ(r.height, IsBlackKey(key) ? 615 : 1035);
         // Every further octave lies seven white keys (1680 twips) further right.
-        for (int octave = 1; 12 * octave + key < kKeyCount; ++octave) {
+        for (int octave = 1; 12 * octave + key < performance::kKeyCount; ++octave) {
             EXPECT_EQ(KeyRect(12 * octave + key).left, kLefts[key] + 1680 * octave);
         }
     }
@@ -29,7 +29,7 @@ TEST(KeyGeometry, FirstOctaveLiesAtItsTwips) {
 
 TEST(KeyGeometry, ThirtyEightWhiteAndTwentySevenBlackKeysCoverTheBounds) {
     int white = 0;
-    for (int key = 0; key < kKeyCount; ++key) {
+    for (int key = 0; key < performance::kKeyCount; ++key) {
         if (!IsBlackKey(key)) {
             EXPECT_EQ(WhiteOrdinal(key), white) << key;
             ++white;
@@ -86,12 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
 // The same answers, found the slow way: the first key containing the point in stacking
 // order from the top (black keys, then white keys from index 64 down).
 int TopmostByStacking(int x, int y) {
-    for (int key = 0; key < kKeyCount; ++key) {
+    for (int key = 0; key < performance::kKeyCount; ++key) {
         if (IsBlackKey(key) && KeyRect(key).Contains(x, y)) {
             return key;
         }
     }
-    for (int key = kKeyCount - 1; key >= 0; --key) {
+    for (int key = performance::kKeyCount - 1; key >= 0; --key) {
         if (!IsBlackKey(key) && KeyRect(key).Contains(x, y)) {
             return key;
         }
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyGeometry, SegmentAcrossTheWholeKeyboardReportsEveryWhiteKey) {
     std::vector<int> whites;
-    for (int key = 0; key < kKeyCount; ++key) {
+    for (int key = 0; key < performance::kKeyCount; ++key) {
         if (!IsBlackKey(key)) {
             whites.push_back(key);
         }

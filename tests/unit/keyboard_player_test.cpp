@@ -47,13 +47,13 @@ struct KeyboardRig : PerformanceRig {
     // The table entry the character plays: its note-on's note less the transposition.
     int EntryPlayedBy(char c) {
         ClearSent();
-        state.Retrigger = true;
+        state.retrigger = true;
         keyboard.PlayKeyboardKey(c);
         const auto& sent = platform.shortMessages;
         if (sent.size() != 2 || (sent[1] & 0xF0) != 0x90) {
             return -1;
         }
-        const int value = static_cast<int>(sent[1] >> 8 & 0x7F) - state.Transposition;
+        const int value = static_cast<int>(sent[1] >> 8 & 0x7F) - state.transposition;
         const auto& table = keyboard.Table();
         for (std::size_t i = 0; i < table.size(); ++i) {
             if (table[i] == value) {
@@ -179,13 +179,13 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"80 24 00", "90 34 3F", "80 34 00"}},
                       SequenceCase{"StopKeyWithRetriggerSendsTheNoteOffOfValueZero",
                                    [](KeyboardRig& r) {
-                                       r.state.Retrigger = true;
+                                       r.state.retrigger = true;
                                        r.keyboard.PlayKeyboardKey('q');
                                    },
                                    {"80 24 00"}},
                       SequenceCase{"SharesRetriggerWithThePointer",
                                    [](KeyboardRig& r) {
-                                       r.state.Retrigger = true;
+                                       r.state.retrigger = true;
                                        r.keyboard.PlayKeyboardKey('1');
                                        r.pointer.PlayPointerKey(
                                            0);  // consumed: key 0 is LastPointerKey

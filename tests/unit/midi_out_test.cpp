@@ -153,7 +153,7 @@ TEST(MidiOutDevice, OpenPassesTheMapperIdWidenedWithItsSign) {
     Port port;
     EXPECT_TRUE(port.out.OpenDevice(-1));
     EXPECT_THAT(port.platform.openedIds, ElementsAre(0xFFFFFFFFu));
-    EXPECT_NE(port.out.hMidiOut(), 0u);
+    EXPECT_NE(port.out.Handle(), 0u);
 }
 
 // Each row starts from a fresh port, runs the steps, and checks what reached the platform,
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                       p.out.OpenDevice(0);
                       p.platform.openResult = RecordingPlatform::kBadDeviceId;
                       EXPECT_FALSE(p.out.OpenDevice(1));
-                      EXPECT_EQ(p.out.hMidiOut(), 0u);
+                      EXPECT_EQ(p.out.Handle(), 0u);
                   },
                   {"open 0", "close", "open 1"},
                   1,

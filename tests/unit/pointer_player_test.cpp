@@ -38,7 +38,7 @@ TEST_P(PointerStrikeTest, SendsExactly) {
     GetParam().steps(rig);
     EXPECT_THAT(rig.Sent(), ElementsAreArray(GetParam().sent));
     EXPECT_EQ(rig.pointer.LastPointerKey(), GetParam().lastKey);
-    EXPECT_EQ(rig.state.Retrigger, GetParam().retrigger);
+    EXPECT_EQ(rig.state.retrigger, GetParam().retrigger);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         StrikeCase{"PollWhileHeldKeepsRetriggerOff",
                    [](PerformanceRig& r) {
-                       r.state.Retrigger = true;
+                       r.state.retrigger = true;
                        r.leftButton.down = true;
                        r.pointer.PollLeftButton();
                    },
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         StrikeCase{"TwoCallsWithRetriggerTrue",
                    [](PerformanceRig& r) {
                        r.pointer.PlayPointerKey(3);
-                       r.state.Retrigger = true;
+                       r.state.retrigger = true;
                        r.pointer.PlayPointerKey(7);
                        r.pointer.PlayPointerKey(31);
                    },
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         StrikeCase{"MuteAllLeavesTheStateAlone",
                    [](PerformanceRig& r) {
                        r.pointer.PlayPointerKey(3);
-                       r.state.Retrigger = true;
+                       r.state.retrigger = true;
                        r.ClearSent();
                        r.pointer.MuteAll();
                        r.ClearSent();
@@ -163,7 +163,7 @@ TEST(PointerBars, TranspositionShowsTheNameOfItsPitchClass) {
     PerformanceRig rig;
     for (const auto& [value, name] : cases) {
         rig.pointer.SetTransposition(value);
-        EXPECT_EQ(rig.state.Transposition, value);
+        EXPECT_EQ(rig.state.transposition, value);
         EXPECT_EQ(rig.noteName.Text(), name) << value;
     }
     EXPECT_TRUE(rig.Sent().empty());

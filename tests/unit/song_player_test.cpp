@@ -70,7 +70,7 @@ TEST(SongStart, SelectsDeviceInstrumentAndTransposition) {
     EXPECT_THAT(rig.platform.events, ElementsAre("close", "open -1", "B0 00 00", "C0 09"));
     EXPECT_EQ(rig.devices.ListIndex(), 0);
     EXPECT_EQ(rig.instruments.ListIndex(), 9);
-    EXPECT_EQ(rig.state.Transposition, 32);
+    EXPECT_EQ(rig.state.transposition, 32);
     EXPECT_EQ(rig.noteName.Text(), "G#");
     EXPECT_TRUE(rig.timer.IsRunning());
     EXPECT_THAT(rig.timer.arms, ElementsAre(150ms));
@@ -96,7 +96,7 @@ TEST(SongStart, MissingFileSaysSoAndChangesNothing) {
     EXPECT_TRUE(rig.platform.events.empty());
     EXPECT_TRUE(rig.button.IsEnabled());
     EXPECT_FALSE(rig.timer.IsRunning());
-    EXPECT_EQ(rig.state.Transposition, 36);
+    EXPECT_EQ(rig.state.transposition, 36);
     EXPECT_EQ(rig.devices.ListIndex(), 1);
 }
 
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SongStepTest,
     ::testing::Values(StepCase{"NoteStepWithRetriggerTrue",
                                "9\r\nEnd\r\n",
-                               [](SongRig& r) { r.state.Retrigger = true; },
+                               [](SongRig& r) { r.state.retrigger = true; },
                                1,
                                {"80 22 00", "90 30 3F", "80 30 00", "90 48 3F"}},
                       StepCase{"RetriggerFalseAndLastKeyIsTheFirstKey",
@@ -187,13 +187,13 @@ TEST(SongStep, RetriggerIsTrueAfterEveryStepButEndLeavesIt) {
     SongRig rig("9\r\n100\r\nEnd\r\n");
     rig.Start();
     rig.Tick();
-    EXPECT_TRUE(rig.state.Retrigger);
-    rig.state.Retrigger = false;
+    EXPECT_TRUE(rig.state.retrigger);
+    rig.state.retrigger = false;
     rig.Tick();  // a hold step sets it too
-    EXPECT_TRUE(rig.state.Retrigger);
-    rig.state.Retrigger = false;
+    EXPECT_TRUE(rig.state.retrigger);
+    rig.state.retrigger = false;
     rig.Tick();  // End leaves it alone
-    EXPECT_FALSE(rig.state.Retrigger);
+    EXPECT_FALSE(rig.state.retrigger);
     EXPECT_EQ(rig.pointer.LastPointerKey(), 40);
 }
 

@@ -11,8 +11,8 @@
 #include "midiout/recording_platform.h"
 #include "support/fake_toolkit.h"
 #include "support/temp_dir.h"
-#include "ui/form_logic.h"
 #include "ui/instrument_list.h"
+#include "ui/window_logic.h"
 
 namespace vornic::ui {
 namespace {
@@ -38,28 +38,28 @@ std::string NumberedLines(int count, const char* lineEnd = "\r\n") {
 }
 
 // The window's controls as fakes, each wired to its handler as the window wires it.
-class Form : public ::testing::Test {
+class Window : public ::testing::Test {
   protected:
-    Form() {
+    Window() {
         dir.Write("tdhao.txt", ReadShipped("tdhao.txt"));
         dir.Write("haap.txt", ReadShipped("haap.txt"));
         dir.Write("genmidi.txt", ReadShipped("genmidi.txt"));
         platform.devices = {"Port A", "Port B"};
     }
 
-    FormLogic& Make() {
-        logic = std::make_unique<FormLogic>(
-            FormControls{devices, sounds, layouts, ranges, transposition, velocity, noteName,
-                         songButton, songTimer},
-            FormServices{platform, box, leftButton, directory, clock});
-        devices.onSelect = [this] { logic->ComDeviesClick(); };
-        sounds.onSelect = [this] { logic->ComSoundsClick(); };
-        transposition.onChange = [this](int) { logic->HScroll1Change(); };
-        velocity.onChange = [this](int) { logic->HScroll2Change(); };
+    WindowLogic& Make() {
+        logic = std::make_unique<WindowLogic>(
+            WindowControls{devices, instruments, layouts, ranges, transposition, velocity, noteName,
+                           songButton, songTimer},
+            WindowServices{platform, box, leftButton, directory, clock});
+        devices.onSelect = [this] { logic->OnDeviceChosen(); };
+        instruments.onSelect = [this] { logic->OnInstrumentChosen(); };
+        transposition.onChange = [this](int) { logic->OnTranspositionChanged(); };
+        velocity.onChange = [this](int) { logic->OnVelocityChanged(); };
         return *logic;
     }
-    FormLogic& Loaded() {
-        Make().FormLoad();
+    WindowLogic& Loaded() {
+        Make().OnLoad();
         return *logic;
     }
 
@@ -69,16 +69,16 @@ class Form : public ::testing::Test {
     FakeLeftButton leftButton;
     FakeProgramDirectory directory{dir.Path()};
     FakeClock clock;
-    FakePickList devices, sounds, layouts, ranges;
+    FakePickList devices, instruments, layouts, ranges;
     FakeScrollBar transposition, velocity;
     FakeCaption noteName;
     FakeSwitch songButton;
     FakeTimer songTimer{clock};
-    std::unique_ptr<FormLogic> logic;
+    std::unique_ptr<WindowLogic> logic;
 };
 
-TEST_F(Form, StartUpOpensEntryZeroThenSendsBankAndProgram44) {
-    const FormLogic& form = Loaded();
+TEST_F(Window, StartUpOpensEntryZeroThenSendsBankAndProgram44) {
+    const WindowLogic& window = Loaded();
     EXPECT_THAT(platform.events, ElementsAre("open -1", "B0 00 00", "C0 2C"));
     EXPECT_THAT(box.shown, IsEmpty());
     EXPECT_THAT(devices.texts, ElementsAre("Test mapper", "Port A", "Port B"));
@@ -89,42 +89,42 @@ TEST_F(Form, StartUpOpensEntryZeroThenSendsBankAndProgram44) {
     EXPECT_EQ(ranges.ListCount(), 6);
     EXPECT_EQ(ranges.ListIndex(), 1);
     EXPECT_EQ(ranges.ItemText(1), performance::kRangeTexts[1]);
-    EXPECT_EQ(sounds.ListCount(), 128);
-    EXPECT_EQ(sounds.ListIndex(), 44);
+    EXPECT_EQ(instruments.ListCount(), 128);
+    EXPECT_EQ(instruments.ListIndex(), 44);
     EXPECT_EQ(transposition.Value(), 36);
     EXPECT_EQ(velocity.Value(), 63);
-    EXPECT_EQ(form.State().Transposition, 36);
-    EXPECT_EQ(form.State().Velocity, 63);
+    EXPECT_EQ(window.State().transposition, 36);
+    EXPECT_EQ(window.State().velocity, 63);
     EXPECT_EQ(noteName.Text(), "C");
     EXPECT_FALSE(songTimer.IsRunning());
     EXPECT_TRUE(songButton.IsEnabled());
 }
 
-TEST_F(Form, WithoutAMapperEntryZeroIsTheFirstPort) {
+TEST_F(Window, WithoutAMapperEntryZeroIsTheFirstPort) {
     platform.mapperName.reset();
     Loaded();
     EXPECT_THAT(platform.events, ElementsAre("open 0", "B0 00 00", "C0 2C"));
 }
 
-TEST_F(Form, RefusedOpenStillCompletesStartUpWithItsBoxes) {
+TEST_F(Window, RefusedOpenStillCompletesStartUpWithItsBoxes) {
     platform.openResult = midiout::RecordingPlatform::kBadDeviceId;
-    const FormLogic& form = Loaded();
+    const WindowLogic& window = Loaded();
     // One box for the open, then one for each message sent to no device.
     EXPECT_THAT(box.shown, ElementsAre("bad device id", "invalid handle", "invalid handle"));
-    EXPECT_EQ(form.State().Velocity, 63);
-    EXPECT_EQ(sounds.ListIndex(), 44);
+    EXPECT_EQ(window.State().velocity, 63);
+    EXPECT_EQ(instruments.ListIndex(), 44);
 }
 
-TEST_F(Form, NoDeviceAtAllGivesOneMessageAndTheWindowStillLoads) {
+TEST_F(Window, NoDeviceAtAllGivesOneMessageAndTheWindowStillLoads) {
     platform.mapperName.reset();
     platform.devices.clear();
-    const FormLogic& form = Loaded();
+    const WindowLogic& window = Loaded();
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_THAT(box.shown[0], HasSubstr("No MIDI output device"));
     EXPECT_THAT(platform.events, IsEmpty());
-    EXPECT_EQ(sounds.ListIndex(), 44);
+    EXPECT_EQ(instruments.ListIndex(), 44);
     EXPECT_EQ(layouts.ListIndex(), 2);
-    EXPECT_EQ(form.State().Transposition, 36);
+    EXPECT_EQ(window.State().transposition, 36);
 }
 
 struct BadListCase {
@@ -135,23 +135,23 @@ struct BadListCase {
     int selected;
 };
 
-class BadInstrumentList : public Form, public ::testing::WithParamInterface<BadListCase> {};
+class BadInstrumentList : public Window, public ::testing::WithParamInterface<BadListCase> {};
 
 TEST_P(BadInstrumentList, OneClearMessageAndNoProgramChange) {
     std::filesystem::remove(dir.Path() / "genmidi.txt");
     GetParam().arrange(dir);
-    const FormLogic& form = Loaded();
+    const WindowLogic& window = Loaded();
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_THAT(box.shown[0], HasSubstr((dir.Path() / "genmidi.txt").string()));
     for (const char* says : GetParam().boxSays) {
         EXPECT_THAT(box.shown[0], HasSubstr(says));
     }
     EXPECT_THAT(platform.events, ElementsAre("open -1"));
-    EXPECT_EQ(sounds.ListCount(), GetParam().entries);
-    EXPECT_EQ(sounds.ListIndex(), GetParam().selected);
+    EXPECT_EQ(instruments.ListCount(), GetParam().entries);
+    EXPECT_EQ(instruments.ListIndex(), GetParam().selected);
     // The rest of start-up still ran.
-    EXPECT_EQ(form.State().Transposition, 36);
-    EXPECT_EQ(form.State().Velocity, 63);
+    EXPECT_EQ(window.State().transposition, 36);
+    EXPECT_EQ(window.State().velocity, 63);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,26 +173,26 @@ INSTANTIATE_TEST_SUITE_P(
                     -1}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(Form, ExactlyFortyFiveLinesAreEnough) {
+TEST_F(Window, ExactlyFortyFiveLinesAreEnough) {
     dir.Write("genmidi.txt", NumberedLines(45));
     Loaded();
     EXPECT_THAT(box.shown, IsEmpty());
     EXPECT_THAT(platform.events, ElementsAre("open -1", "B0 00 00", "C0 2C"));
 }
 
-TEST_F(Form, LinesPastTheHundredTwentyEighthAreNotListed) {
+TEST_F(Window, LinesPastTheHundredTwentyEighthAreNotListed) {
     dir.Write("genmidi.txt", NumberedLines(131));
     Loaded();
     EXPECT_THAT(box.shown, IsEmpty());
-    ASSERT_EQ(sounds.ListCount(), 128);
-    EXPECT_EQ(sounds.ItemText(127), "Program 127");
+    ASSERT_EQ(instruments.ListCount(), 128);
+    EXPECT_EQ(instruments.ItemText(127), "Program 127");
     platform.ClearRecord();
-    sounds.Select(127);
+    instruments.Select(127);
     EXPECT_THAT(platform.events, ElementsAre("B0 00 00", "C0 7F"));
 }
 
 // A path that leads to an endless stream is read only as far as a list of names can go.
-TEST_F(Form, EndlessInstrumentFileIsNotReadToItsEnd) {
+TEST_F(Window, EndlessInstrumentFileIsNotReadToItsEnd) {
     std::filesystem::remove(dir.Path() / "genmidi.txt");
     std::filesystem::create_symlink("/dev/zero", dir.Path() / "genmidi.txt");
     Loaded();
@@ -201,7 +201,7 @@ TEST_F(Form, EndlessInstrumentFileIsNotReadToItsEnd) {
     EXPECT_THAT(platform.events, ElementsAre("open -1"));
 }
 
-TEST_F(Form, DeviceChoiceReopensWithoutProgramChange) {
+TEST_F(Window, DeviceChoiceReopensWithoutProgramChange) {
     Loaded();
     platform.ClearRecord();
     devices.Select(2);
@@ -209,65 +209,65 @@ TEST_F(Form, DeviceChoiceReopensWithoutProgramChange) {
     EXPECT_THAT(platform.events, ElementsAre("close", "open 1", "close", "open 1"));
 }
 
-TEST_F(Form, InstrumentChoiceSendsBankZeroAndTheEntrysIndex) {
+TEST_F(Window, InstrumentChoiceSendsBankZeroAndTheEntrysIndex) {
     dir.Write("genmidi.txt", "Zero\r\n\r\n  Two with blanks  \r\n" + NumberedLines(60));
     Loaded();
-    EXPECT_EQ(sounds.ItemText(1), "");
-    EXPECT_EQ(sounds.ItemText(2), "  Two with blanks  ");
+    EXPECT_EQ(instruments.ItemText(1), "");
+    EXPECT_EQ(instruments.ItemText(2), "  Two with blanks  ");
     platform.ClearRecord();
-    sounds.Select(1);  // an empty line keeps its program number
-    sounds.Select(2);
-    sounds.Select(0);
+    instruments.Select(1);  // an empty line keeps its program number
+    instruments.Select(2);
+    instruments.Select(0);
     EXPECT_THAT(platform.events,
                 ElementsAre("B0 00 00", "C0 01", "B0 00 00", "C0 02", "B0 00 00", "C0 00"));
 }
 
-TEST_F(Form, SongStartGoesThroughTheListHandlersAndTheBar) {
+TEST_F(Window, SongStartGoesThroughTheListHandlersAndTheBar) {
     Loaded();
     platform.ClearRecord();
-    logic->Command2Click();
+    logic->OnSongButton();
     EXPECT_THAT(platform.events, ElementsAre("close", "open -1", "B0 00 00", "C0 09"));
     EXPECT_EQ(noteName.Text(), "G#");
     EXPECT_TRUE(songTimer.IsRunning());
     EXPECT_FALSE(songButton.IsEnabled());
 }
 
-TEST_F(Form, UnloadClosesOnceAndStopsASongAndEveryHandler) {
+TEST_F(Window, UnloadClosesOnceAndStopsASongAndEveryHandler) {
     Loaded();
-    logic->Command2Click();
+    logic->OnSongButton();
     clock.Advance(std::chrono::milliseconds(150));
-    logic->Timer2Timer();
+    logic->OnSongTick();
     platform.ClearRecord();
 
-    logic->FormUnload();
-    logic->FormUnload();
+    logic->OnUnload();
+    logic->OnUnload();
     EXPECT_THAT(platform.events, ElementsAre("close"));
     EXPECT_FALSE(songTimer.IsRunning());
     EXPECT_TRUE(logic->Unloaded());
 
     // Nothing is handled after the unload: no message, no re-open.
-    logic->Timer2Timer();
-    logic->Picture1DragOver(5);
-    logic->FormKeyPress('1');
-    logic->Label1MouseMove();
+    logic->OnSongTick();
+    logic->OnKeyReached(5);
+    logic->OnCharacterTyped('1');
+    logic->OnMuteStripMove();
     devices.Select(1);
-    sounds.Select(3);
+    instruments.Select(3);
     EXPECT_THAT(platform.events, ElementsAre("close"));
     EXPECT_THAT(box.shown, IsEmpty());
 }
 
-TEST_F(Form, EventsReachThePlayers) {
+TEST_F(Window, EventsReachThePlayers) {
     Loaded();
     platform.ClearRecord();
-    logic->Picture1DragOver(2);
-    logic->Picture1DragOver(1);
-    logic->Picture1DragOver(65);  // no such key: nothing
-    logic->Timer1Timer();         // button up: re-striking allowed
-    logic->FormKeyPress('1');     // layout 2, range 1: entry 3 of the shipped table
+    logic->OnKeyReached(2);
+    logic->OnKeyReached(1);
+    logic->OnKeyReached(65);       // no such key: nothing
+    logic->OnPollTick();           // button up: re-striking allowed
+    logic->OnCharacterTyped('1');  // layout 2, range 1: entry 3 of the shipped table
     EXPECT_THAT(platform.Messages(), ElementsAre("80 24 00", "90 26 3F", "80 26 00", "90 25 3F",
                                                  "80 24 00", "90 35 3F"));
     platform.ClearRecord();
-    logic->Label1MouseMove();
+    logic->OnMuteStripMove();
     EXPECT_EQ(platform.Messages().size(), 65u);
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,9 +19,11 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 struct SentLog {
     std::vector<std::vector<std::uint8_t>> messages;
+    ErrorCode sendResult = ErrorCode::kNone;  // what every device answers, set by the test
 };
 
 class FakeDevice final : public OutputDevice {
@@ -29,7 +32,7 @@ class FakeDevice final : public OutputDevice {
     ~FakeDevice() override { --openCount_; }
     ErrorCode Send(std::span<const std::uint8_t> bytes) override {
         log_.messages.emplace_back(bytes.begin(), bytes.end());
-        return ErrorCode::kNone;
+        return log_.sendResult;
     }
 
   private:
@@ -45,11 +48,12 @@ class FakeBackend final : public OutputBackend {
     OpenOutcome Open(const std::string& name) override {
         opened.push_back(name);
         if (std::find(names.begin(), names.end(), name) == names.end()) {
-            return {nullptr, ErrorCode::kDeviceGone, "\"" + name + "\" has gone"};
+            return {nullptr, refusal, "\"" + name + "\" has gone"};
         }
         return {std::make_unique<FakeDevice>(log_, openCount), ErrorCode::kNone, {}};
     }
     std::vector<std::string> names;
+    ErrorCode refusal = ErrorCode::kDeviceGone;  // for a name it does not list now
     std::vector<std::string> opened;
     int openCount = 0;
 
@@ -181,6 +185,59 @@ TEST(SystemPlatform, UnknownIdsAndHandlesAreRefused) {
     EXPECT_EQ(rig.platform->Close(handle), ToResult(ErrorCode::kInvalidHandle));
 }
 
+// An open refused with a detail, then a later failure of the same code that has none: the
+// later box must not repeat the older failure's detail as if it were its own.
+struct LaterFailureCase {
+    const char* name;
+    ErrorCode code;
+    std::function<void(Rig&)> failAgain;  // fails with code once more, saying nothing else
+    const char* text;                     // the whole box that second failure shows
+
+    friend void PrintTo(const LaterFailureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SystemPlatformDetailTest : public ::testing::TestWithParam<LaterFailureCase> {};
+
+TEST_P(SystemPlatformDetailTest, AFailureWithoutDetailShowsNoOlderOne) {
+    const LaterFailureCase& c = GetParam();
+    Rig rig({"synth"}, {}, {"x:in"});
+    testing::FakePickList list;
+    rig.out->ListDevices(list);
+    rig.jack->names.clear();
+    rig.jack->refusal = c.code;
+    EXPECT_FALSE(rig.out->OpenDevice(0));
+    ASSERT_EQ(rig.box.shown.size(), 1u);
+    ASSERT_THAT(rig.box.shown[0], HasSubstr(": \"x:in\" has gone."));
+
+    c.failAgain(rig);
+    ASSERT_EQ(rig.box.shown.size(), 2u);
+    EXPECT_EQ(rig.box.shown[1], c.text);
+    EXPECT_THAT(rig.box.shown[1], Not(HasSubstr("has gone")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LaterFailures, SystemPlatformDetailTest,
+    ::testing::Values(
+        LaterFailureCase{"SendRefusedByTheDevice", ErrorCode::kSendFailed,
+                         [](Rig& rig) {
+                             rig.jack->names = {"x:in"};
+                             ASSERT_TRUE(rig.out->OpenDevice(0));
+                             rig.log.sendResult = ErrorCode::kSendFailed;
+                             rig.out->NoteOn(0, 60, 100);
+                         },
+                         "The MIDI message could not be sent."},
+        LaterFailureCase{"SendWhileNothingIsOpen", ErrorCode::kInvalidHandle,
+                         [](Rig& rig) { rig.out->NoteOn(0, 60, 100); },
+                         "No MIDI output device is open: choose a device in the device list."},
+        LaterFailureCase{"CloseOfAHandleNeverGiven", ErrorCode::kInvalidHandle,
+                         [](Rig& rig) {
+                             const MidiResult result = rig.platform->Close(0x5EED);
+                             ASSERT_EQ(result, ToResult(ErrorCode::kInvalidHandle));
+                             rig.out->ShowMidiError(static_cast<std::int16_t>(result));
+                         },
+                         "No MIDI output device is open: choose a device in the device list."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SystemPlatform, ErrorTextsAreCutAtTheLastWholeCharacterThatFits) {
     const std::string lead = "The MIDI port is no longer there: \"";
     // Every offset of the cut within 2-, 3- and 4-byte characters: with an even lead
@@ -195,14 +252,14 @@ TEST(SystemPlatform, ErrorTextsAreCutAtTheLastWholeCharacterThatFits) {
             SCOPED_TRACE(std::to_string(ascii) + " ASCII byte(s), then " + character);
             ASSERT_GT(whole.size(), 128u);  // long enough to be cut
             Rig rig({"synth"}, {}, {name});
-            rig.platform->GetNumDevs();
+            rig.platform->DeviceCount();
             rig.jack->names.clear();
             MidiHandle handle = 0;
             ASSERT_EQ(rig.platform->Open(handle, 0), ToResult(ErrorCode::kDeviceGone));
 
             std::array<char, 128> buffer;
             buffer.fill('#');
-            rig.platform->GetErrorText(static_cast<std::int32_t>(ErrorCode::kDeviceGone), buffer);
+            rig.platform->ErrorText(static_cast<std::int32_t>(ErrorCode::kDeviceGone), buffer);
             const auto terminator = std::find(buffer.begin(), buffer.end(), '\0');
             ASSERT_NE(terminator, buffer.end());
             const std::string text(buffer.begin(), terminator);
@@ -216,7 +273,7 @@ TEST(SystemPlatform, ErrorTextsAreCutAtTheLastWholeCharacterThatFits) {
     std::array<char, 128> buffer;
     buffer.fill(' ');
     Rig rig({"synth"}, {}, {});
-    rig.platform->GetErrorText(999, buffer);
+    rig.platform->ErrorText(999, buffer);
     EXPECT_EQ(buffer[0], ' ');  // not one of ours: nothing written
 }
 

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "midiout/backends/rtmidi_ports.h"
 #include "midiout/midi_out.h"
 #include "midiout/system_platform.h"
 #include "receiver_process.h"
@@ -133,9 +132,9 @@ TEST_F(JackPortsTest, ListsTheReceiverByItsPortName) {
     EXPECT_TRUE(out_.ListDevices(list_));
     const auto id = ListedId(list_, kReceiverPort);
     ASSERT_TRUE(id);
-    MidiOutCaps caps;
-    ASSERT_EQ(platform_.GetDevCaps(static_cast<std::uint32_t>(*id), caps), 0u);
-    EXPECT_EQ(caps.szPname, kReceiverPort);
+    DeviceCaps caps;
+    ASSERT_EQ(platform_.GetDeviceCaps(static_cast<std::uint32_t>(*id), caps), 0u);
+    EXPECT_EQ(caps.name, kReceiverPort);
     EXPECT_TRUE(box_.shown.empty());
 }
 

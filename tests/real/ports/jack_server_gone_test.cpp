@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "isolated_run.h"
-#include "midiout/backends/rtmidi_ports.h"
 #include "midiout/midi_out.h"
 #include "midiout/system_platform.h"
 #include "receiver_process.h"

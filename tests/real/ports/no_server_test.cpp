@@ -13,7 +13,6 @@
 
 #include "isolated_run.h"
 #include "midiout/backends/rtmidi_alsa_ports.h"
-#include "midiout/backends/rtmidi_ports.h"
 #include "midiout/midi_out.h"
 #include "midiout/system_platform.h"
 #include "support/fake_toolkit.h"

@@ -61,7 +61,7 @@ TEST(SynthWithoutAudio, PlatformErrorTextCarriesTheDetail) {
     // The port's buffer: 128 bytes, at most 127 characters and the NUL.
     std::array<char, 128> buffer{};
     buffer.fill(' ');
-    port.platform.GetErrorText(static_cast<std::int32_t>(result), buffer);
+    port.platform.ErrorText(static_cast<std::int32_t>(result), buffer);
     const std::string text(buffer.data());
     EXPECT_EQ(text, std::string("The built-in synthesizer found no audio output: ") +
                         kExpectedDetail + ".");

@@ -22,20 +22,20 @@
 
 namespace vornic::ui {
 
-// The controls of the window that the logic sets and reads, by their names.
-struct FormControls {
-    toolkit::PickList& ComDevies;      // output devices
-    toolkit::PickList& ComSounds;      // instruments
-    toolkit::PickList& Combo2;         // keyboard layout
-    toolkit::PickList& Combo1;         // keyboard range
-    toolkit::ScrollBar& HScroll1;      // transposition, 0..63
-    toolkit::ScrollBar& HScroll2;      // velocity, 0..127
-    toolkit::Caption& Label2;          // the transposition's note name
-    toolkit::EnabledSwitch& Command2;  // the song button
-    toolkit::Timer& Timer2;            // the song's step timer
+// The controls of the window that the logic sets and reads.
+struct WindowControls {
+    toolkit::PickList& deviceList;
+    toolkit::PickList& instrumentList;
+    toolkit::PickList& layoutList;
+    toolkit::PickList& rangeList;
+    toolkit::ScrollBar& transpositionBar;  // 0..63
+    toolkit::ScrollBar& velocityBar;       // 0..127
+    toolkit::Caption& noteNameLabel;       // names the transposition's pitch class
+    toolkit::EnabledSwitch& songButton;
+    toolkit::Timer& songTimer;
 };
 
-struct FormServices {
+struct WindowServices {
     midiout::Platform& platform;
     toolkit::MessageBox& messageBox;
     const toolkit::LeftButton& leftButton;
@@ -48,28 +48,28 @@ inline constexpr int kStartRange = 1;
 inline constexpr int kStartTransposition = 36;
 inline constexpr int kStartVelocity = 63;
 
-class FormLogic {
+class WindowLogic {
   public:
-    FormLogic(const FormControls& controls, const FormServices& services);
-    FormLogic(const FormLogic&) = delete;
-    FormLogic& operator=(const FormLogic&) = delete;
+    WindowLogic(const WindowControls& controls, const WindowServices& services);
+    WindowLogic(const WindowLogic&) = delete;
+    WindowLogic& operator=(const WindowLogic&) = delete;
 
     // Start-up, before the window first shows.
-    void FormLoad();
+    void OnLoad();
     // Closes the device once; afterwards every handler does nothing.
-    void FormUnload();
+    void OnUnload();
     bool Unloaded() const { return unloaded_; }
 
-    void ComDeviesClick();
-    void ComSoundsClick();
-    void HScroll1Change();
-    void HScroll2Change();
-    void Timer1Timer();
-    void Timer2Timer();
-    void Command2Click();
-    void Label1MouseMove();
-    void Picture1DragOver(int keyIndex);
-    void FormKeyPress(std::int16_t character);
+    void OnDeviceChosen();
+    void OnInstrumentChosen();
+    void OnTranspositionChanged();
+    void OnVelocityChanged();
+    void OnPollTick();
+    void OnSongTick();
+    void OnSongButton();
+    void OnMuteStripMove();
+    void OnKeyReached(int keyIndex);
+    void OnCharacterTyped(std::int16_t character);
 
     const performance::PlayingState& State() const { return state_; }
     const midiout::MidiOut& Out() const { return midiOut_; }
@@ -79,7 +79,7 @@ class FormLogic {
   private:
     void LoadInstrumentList();
 
-    FormControls controls_;
+    WindowControls controls_;
     toolkit::MessageBox& messageBox_;
     const toolkit::ProgramDirectory& programDirectory_;
     performance::PlayingState state_;

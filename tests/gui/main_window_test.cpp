@@ -1,6 +1,7 @@
 // The window's wiring through a recording platform: start-up, dragging across the keys,
 // the mute strip, key preview under every focus, the device and instrument choices, the
-// three close paths, and the gate that keeps ticks out of an open message box.
+// three close paths, and the gate that keeps ticks out of an open message box. The poll and
+// the song are stepped by the test through fake tick sources.
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -15,18 +16,21 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "form_fixture.h"
 #include "support/temp_dir.h"
+#include "window_fixture.h"
 
-using vornic::testing::ShownForm;
+using vornic::testing::RunQueuedCalls;
+using vornic::testing::ShownWindow;
 
 namespace {
 
 using Lines = std::vector<std::string>;
+using namespace std::chrono_literals;
 
 QStringList ToQt(const Lines& lines) {
     QStringList list;
@@ -59,7 +63,7 @@ class KeySpy final : public QObject {
 
 }  // namespace
 
-class FormTest : public QObject {
+class MainWindowTest : public QObject {
     Q_OBJECT
 
   private slots:
@@ -80,26 +84,31 @@ class FormTest : public QObject {
     void tickWaitsForTheBox();
 };
 
-void FormTest::startUp() {
-    ShownForm shown;
+void MainWindowTest::startUp() {
+    ShownWindow shown;
     QCOMPARE(ToQt(shown.platform.events), ToQt({"open -1", "B0 00 00", "C0 2C"}));
     QVERIFY(shown.box.shown.empty());
-    auto* devices = qobject_cast<QComboBox*>(shown.form->Control("ComDevies"));
+    auto* devices = qobject_cast<QComboBox*>(shown.window->Control("ComDevies"));
     QCOMPARE(devices->count(), 3);
     QCOMPARE(devices->currentIndex(), 0);
     QCOMPARE(devices->itemText(0), QString("Test mapper"));
-    QCOMPARE(qobject_cast<QComboBox*>(shown.form->Control("ComSounds"))->currentIndex(), 44);
-    QCOMPARE(qobject_cast<QComboBox*>(shown.form->Control("Combo2"))->currentIndex(), 2);
-    QCOMPARE(qobject_cast<QComboBox*>(shown.form->Control("Combo1"))->currentIndex(), 1);
-    QCOMPARE(qobject_cast<QScrollBar*>(shown.form->Control("HScroll1"))->value(), 36);
-    QCOMPARE(qobject_cast<QScrollBar*>(shown.form->Control("HScroll2"))->value(), 63);
-    QCOMPARE(qobject_cast<QLabel*>(shown.form->Control("Label2"))->text(), QString("C"));
-    QVERIFY(shown.form->Control("Command2")->isEnabled());
+    QCOMPARE(qobject_cast<QComboBox*>(shown.window->Control("ComSounds"))->currentIndex(), 44);
+    QCOMPARE(qobject_cast<QComboBox*>(shown.window->Control("Combo2"))->currentIndex(), 2);
+    QCOMPARE(qobject_cast<QComboBox*>(shown.window->Control("Combo1"))->currentIndex(), 1);
+    QCOMPARE(qobject_cast<QScrollBar*>(shown.window->Control("HScroll1"))->value(), 36);
+    QCOMPARE(qobject_cast<QScrollBar*>(shown.window->Control("HScroll2"))->value(), 63);
+    QCOMPARE(qobject_cast<QLabel*>(shown.window->Control("Label2"))->text(), QString("C"));
+    QVERIFY(shown.window->Control("Command2")->isEnabled());
     // The keys hold the focus, so typing plays at once.
     QCOMPARE(QApplication::focusWidget(), shown.Keys());
+    // The left button is polled every 100 ms; the song's timer waits for a song.
+    QVERIFY(shown.pollTicks.IsStarted());
+    QVERIFY(shown.pollTicks.IsRepeating());
+    QVERIFY(shown.pollTicks.Delay() == 100ms);
+    QVERIFY(!shown.songTicks.IsStarted());
 }
 
-void FormTest::drag_data() {
+void MainWindowTest::drag_data() {
     QTest::addColumn<QList<QPoint>>("moves");
     QTest::addColumn<QStringList>("messages");
     // Keys' places, in the keys widget's pixels: a low point of a white key, the centre of a
@@ -131,14 +140,14 @@ void FormTest::drag_data() {
                                   << QStringList{"80 24 00", "90 2A 3F", "80 2A 00", "90 29 3F"};
 }
 
-void FormTest::drag() {
+void MainWindowTest::drag() {
     QFETCH(QList<QPoint>, moves);
     QFETCH(QStringList, messages);
-    ShownForm shown;
+    ShownWindow shown;
     shown.platform.ClearRecord();
-    QWindow* window = shown.Window();
+    QWindow* window = shown.Handle();
     const auto inWindow = [&](QPoint inKeys) {
-        return shown.Keys()->mapTo(shown.form.get(), inKeys);
+        return shown.Keys()->mapTo(shown.window.get(), inKeys);
     };
     QTest::mousePress(window, Qt::LeftButton, {}, inWindow(moves.front()));
     for (qsizetype i = 1; i < moves.size(); ++i) {
@@ -149,10 +158,10 @@ void FormTest::drag() {
     QCOMPARE(ToQt(shown.platform.events), messages);
 }
 
-void FormTest::dragOverTheStripMutesNothing() {
-    ShownForm shown;
+void MainWindowTest::dragOverTheStripMutesNothing() {
+    ShownWindow shown;
     shown.platform.ClearRecord();
-    QWindow* window = shown.Window();
+    QWindow* window = shown.Handle();
     // Key 12 and, straight above its middle, the strip: the drag leaves the key upwards
     // through its own top, crossing no other key.
     const QPoint key12 = shown.KeyPoint(12);
@@ -176,7 +185,7 @@ void FormTest::dragOverTheStripMutesNothing() {
     QCOMPARE(shown.platform.events.size(), 0u);
 }
 
-void FormTest::keyPreview_data() {
+void MainWindowTest::keyPreview_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("text");
@@ -199,56 +208,58 @@ void FormTest::keyPreview_data() {
         << "Picture1" << int(Qt::Key_Shift) << "" << QStringList{};
 }
 
-void FormTest::keyPreview() {
+void MainWindowTest::keyPreview() {
     QFETCH(QString, focus);
     QFETCH(int, key);
     QFETCH(QString, text);
     QFETCH(QStringList, sent);
-    ShownForm shown;
-    QWidget* control = shown.form->Control(focus.toStdString());
+    ShownWindow shown;
+    QWidget* control = shown.window->Control(focus.toStdString());
     control->setFocus();
     QCOMPARE(QApplication::focusWidget(), control);
     KeySpy spy(control, shown.platform);
     shown.platform.ClearRecord();
     // A re-strike is allowed once the poll has seen the button up.
-    QTRY_VERIFY(shown.form->Logic().State().Retrigger);
-    QTest::keyPress(shown.Window(), static_cast<Qt::Key>(key), {});
+    QVERIFY(shown.pollTicks.Tick());
+    QVERIFY(shown.window->Logic().State().retrigger);
+    QTest::keyPress(shown.Handle(), static_cast<Qt::Key>(key), {});
     QCOMPARE(ToQt(shown.platform.events), sent);
     // The focused control still got the key, after the keyboard path had played it.
     QCOMPARE(spy.presses.size(), 1u);
     QCOMPARE(spy.presses[0].first, text);
     QCOMPARE(spy.presses[0].second, static_cast<std::size_t>(sent.size()));
     // Releasing a key plays nothing.
-    QTest::keyRelease(shown.Window(), static_cast<Qt::Key>(key), {});
+    QTest::keyRelease(shown.Handle(), static_cast<Qt::Key>(key), {});
     QCOMPARE(ToQt(shown.platform.events), sent);
 }
 
-void FormTest::enterNeverPressesAButton() {
-    ShownForm shown;
+void MainWindowTest::enterNeverPressesAButton() {
+    ShownWindow shown;
     for (const char* name : {"Picture1", "Command1"}) {
-        shown.form->Control(name)->setFocus();
-        QTest::keyClick(shown.Window(), Qt::Key_Return);
-        QVERIFY2(shown.form->isVisible(), name);
+        shown.window->Control(name)->setFocus();
+        QTest::keyClick(shown.Handle(), Qt::Key_Return);
+        QVERIFY2(shown.window->isVisible(), name);
         QCOMPARE(shown.unloaded, 0);
     }
 }
 
-void FormTest::tabPlaysNothing() {
-    ShownForm shown;
+void MainWindowTest::tabPlaysNothing() {
+    ShownWindow shown;
     shown.Keys()->setFocus();
-    QTRY_VERIFY(shown.form->Logic().State().Retrigger);
+    QVERIFY(shown.pollTicks.Tick());
+    QVERIFY(shown.window->Logic().State().retrigger);
     shown.platform.ClearRecord();
-    QTest::keyClick(shown.Window(), Qt::Key_Tab);
-    QTest::keyClick(shown.Window(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(shown.Handle(), Qt::Key_Tab);
+    QTest::keyClick(shown.Handle(), Qt::Key_Backtab, Qt::ShiftModifier);
     QVERIFY(shown.platform.events.empty());
-    QVERIFY(shown.form->Logic().State().Retrigger);
+    QVERIFY(shown.window->Logic().State().retrigger);
 }
 
-void FormTest::wheelOverAnUnfocusedListChangesNothing() {
-    ShownForm shown;
+void MainWindowTest::wheelOverAnUnfocusedListChangesNothing() {
+    ShownWindow shown;
     shown.platform.ClearRecord();
     for (const char* name : {"ComDevies", "ComSounds", "Combo1", "Combo2"}) {
-        auto* list = qobject_cast<QComboBox*>(shown.form->Control(name));
+        auto* list = qobject_cast<QComboBox*>(shown.window->Control(name));
         const int before = list->currentIndex();
         const QPointF inside(10, 10);
         QWheelEvent wheel(inside, list->mapToGlobal(inside), QPoint(), QPoint(0, -120),
@@ -259,7 +270,7 @@ void FormTest::wheelOverAnUnfocusedListChangesNothing() {
     }
     QVERIFY(shown.platform.events.empty());
     // Once the user has put the focus on a list, the wheel moves through its entries.
-    auto* sounds = qobject_cast<QComboBox*>(shown.form->Control("ComSounds"));
+    auto* sounds = qobject_cast<QComboBox*>(shown.window->Control("ComSounds"));
     sounds->setFocus();
     const QPointF inside(10, 10);
     QWheelEvent wheel(inside, sounds->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
@@ -268,13 +279,13 @@ void FormTest::wheelOverAnUnfocusedListChangesNothing() {
     QCOMPARE(ToQt(shown.platform.events), ToQt({"B0 00 00", "C0 2D"}));
 }
 
-void FormTest::deviceChoice() {
-    ShownForm shown;
-    auto* devices = qobject_cast<QComboBox*>(shown.form->Control("ComDevies"));
+void MainWindowTest::deviceChoice() {
+    ShownWindow shown;
+    auto* devices = qobject_cast<QComboBox*>(shown.window->Control("ComDevies"));
     devices->setFocus();
     shown.platform.ClearRecord();
     // The user moves to the next entry: its device opens, and no program change follows.
-    QTest::keyClick(shown.Window(), Qt::Key_Down);
+    QTest::keyClick(shown.Handle(), Qt::Key_Down);
     QCOMPARE(devices->currentIndex(), 1);
     QCOMPARE(ToQt(shown.platform.events), ToQt({"close", "open 0"}));
     // Picking the entry already shown re-opens it.
@@ -287,64 +298,68 @@ void FormTest::deviceChoice() {
     QCOMPARE(ToQt(shown.platform.events), ToQt({"close", "open 0"}));
 }
 
-void FormTest::instrumentChoice() {
-    ShownForm shown;
-    auto* sounds = qobject_cast<QComboBox*>(shown.form->Control("ComSounds"));
+void MainWindowTest::instrumentChoice() {
+    ShownWindow shown;
+    auto* sounds = qobject_cast<QComboBox*>(shown.window->Control("ComSounds"));
     sounds->setFocus();
     shown.platform.ClearRecord();
-    QTest::keyClick(shown.Window(), Qt::Key_Down);
-    QTest::keyClick(shown.Window(), Qt::Key_Home);
+    QTest::keyClick(shown.Handle(), Qt::Key_Down);
+    QTest::keyClick(shown.Handle(), Qt::Key_Home);
     QCOMPARE(ToQt(shown.platform.events), ToQt({"B0 00 00", "C0 2D", "B0 00 00", "C0 00"}));
 }
 
-void FormTest::closePaths_data() {
+void MainWindowTest::closePaths_data() {
     QTest::addColumn<int>("path");
     QTest::newRow("menu item") << 0;
     QTest::newRow("Power") << 1;
     QTest::newRow("close box") << 2;
 }
 
-void FormTest::closePaths() {
+void MainWindowTest::closePaths() {
     QFETCH(int, path);
-    ShownForm shown;
+    ShownWindow shown;
     shown.platform.ClearRecord();
     if (path == 0) {
-        auto* item = shown.form->findChild<QAction*>("mnu_Close");
+        auto* item = shown.window->findChild<QAction*>("mnu_Close");
         QVERIFY(item != nullptr);
         item->trigger();
     } else if (path == 1) {
-        QTest::mouseClick(qobject_cast<QPushButton*>(shown.form->Control("Command1")),
+        QTest::mouseClick(qobject_cast<QPushButton*>(shown.window->Control("Command1")),
                           Qt::LeftButton);
     } else {
         // What the windowing system delivers for the title bar's close box.
         QCloseEvent close;
-        QApplication::sendEvent(shown.Window(), &close);
+        QApplication::sendEvent(shown.Handle(), &close);
     }
     QCOMPARE(shown.unloaded, 1);
-    QVERIFY(!shown.form->isVisible());
+    QVERIFY(!shown.window->isVisible());
     QCOMPARE(ToQt(shown.platform.events), ToQt({"close"}));
     // A second close, by any path, neither closes again nor unloads again.
-    shown.form->close();
+    shown.window->close();
     QCOMPARE(shown.unloaded, 1);
     QCOMPARE(shown.platform.closeCalls, 1);
 }
 
-void FormTest::closeDuringASong() {
-    ShownForm shown;
-    QTest::mouseClick(qobject_cast<QPushButton*>(shown.form->Control("Command2")), Qt::LeftButton);
-    QVERIFY(!shown.form->Control("Command2")->isEnabled());
-    // Wait for the first steps to sound.
-    QTRY_VERIFY_WITH_TIMEOUT(shown.platform.Messages().size() > 6, 3000);
+void MainWindowTest::closeDuringASong() {
+    ShownWindow shown;
+    QTest::mouseClick(qobject_cast<QPushButton*>(shown.window->Control("Command2")),
+                      Qt::LeftButton);
+    QVERIFY(!shown.window->Control("Command2")->isEnabled());
+    // Step the song until its first notes have sounded.
+    while (shown.platform.Messages().size() <= 6) {
+        QVERIFY(shown.StepSong());
+    }
     shown.platform.ClearRecord();
-    shown.form->close();
+    shown.window->close();
     QCOMPARE(shown.unloaded, 1);
     QCOMPARE(ToQt(shown.platform.events), ToQt({"close"}));
-    // The song has stopped: no step follows.
-    QTest::qWait(400);
+    // The song has stopped: its timer no longer runs, so no step follows.
+    QVERIFY(!shown.songTicks.IsStarted());
+    QVERIFY(!shown.StepSong());
     QCOMPARE(ToQt(shown.platform.events), ToQt({"close"}));
 }
 
-void FormTest::tickWaitsForTheBox() {
+void MainWindowTest::tickWaitsForTheBox() {
     // A song of note steps only, so every step that ran would show in the record.
     vornic::testing::TempDir data;
     for (const char* name : {"tdhao.txt", "genmidi.txt"}) {
@@ -356,13 +371,18 @@ void FormTest::tickWaitsForTheBox() {
         song += std::to_string(step % 20) + "\r\n";
     }
     data.Write("haap.txt", song + "End\r\n");
-    // The window's own modal box, closed by the test once it has watched it for a while.
-    ShownForm shown(false, data.Path());
-    QTest::mouseClick(qobject_cast<QPushButton*>(shown.form->Control("Command2")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(shown.platform.Messages().size() > 6, 3000);
+    // The window's own modal box, closed by the test once a song step has fallen due under it.
+    ShownWindow shown(false, data.Path());
+    QTest::mouseClick(qobject_cast<QPushButton*>(shown.window->Control("Command2")),
+                      Qt::LeftButton);
+    for (int step = 0; step < 2; ++step) {
+        QVERIFY(shown.StepSong());
+    }
+    QVERIFY(shown.platform.Messages().size() > 6);
 
     std::size_t eventsWhenBoxOpened = 0;
     std::size_t eventsWhenBoxClosed = 0;
+    bool tickedUnderTheBox = false;
     int boxes = 0;
     QString title;
     bool hasIcon = true;
@@ -377,9 +397,9 @@ void FormTest::tickWaitsForTheBox() {
         title = box->windowTitle();
         hasIcon = box->icon() != QMessageBox::NoIcon;
         eventsWhenBoxOpened = shown.platform.events.size();
-        // Three song steps fall due while the box stays open; none may run inside it.
+        // The next song step falls due while the box is open; it may not run inside it.
         shown.platform.sendResult = 0;
-        QTest::qWait(500);
+        tickedUnderTheBox = shown.StepSong();
         eventsWhenBoxClosed = shown.platform.events.size();
         box->accept();
     });
@@ -388,21 +408,25 @@ void FormTest::tickWaitsForTheBox() {
     // A typed note that the device refuses raises the box in the middle of the song.
     shown.platform.sendResult = vornic::midiout::RecordingPlatform::kInvalidHandle;
     const std::size_t before = shown.platform.events.size();
-    QTest::keyClick(shown.Window(), Qt::Key_5);
+    QTest::keyClick(shown.Handle(), Qt::Key_5);
     QCOMPARE(boxes, 1);
+    QVERIFY(tickedUnderTheBox);
     QCOMPARE(eventsWhenBoxOpened, before + 1);  // the refused note-off
     QCOMPARE(eventsWhenBoxClosed, eventsWhenBoxOpened);
     QCOMPARE(title, QApplication::applicationDisplayName());
     QVERIFY(!hasIcon);
     // After the box the key's handler ends with its note-on (key 24 at the song's
-    // transposition of 32); only then is the waiting tick taken, and the song goes on.
-    QVERIFY(shown.platform.events.size() > eventsWhenBoxClosed);
+    // transposition of 32); only then is the waiting tick taken, once: one step, two strikes.
+    QVERIFY(RunQueuedCalls());
+    QCOMPARE(shown.platform.events.size(), eventsWhenBoxClosed + 5);
     QCOMPARE(QString::fromStdString(shown.platform.events[eventsWhenBoxClosed]),
              QString("90 38 3F"));
-    QTRY_VERIFY_WITH_TIMEOUT(shown.platform.events.size() >= eventsWhenBoxClosed + 5, 1000);
+    // The song goes on.
+    QVERIFY(shown.StepSong());
+    QCOMPARE(shown.platform.events.size(), eventsWhenBoxClosed + 9);
     QCOMPARE(boxes, 1);
-    shown.form->close();
+    shown.window->close();
 }
 
-QTEST_MAIN(FormTest)
-#include "form_test.moc"
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
