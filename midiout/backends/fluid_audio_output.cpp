@@ -1,9 +1,11 @@
 #include "midiout/backends/fluid_audio_output.h"
 
+#include <set>
 #include <string_view>
 #include <vector>
 
 #include "midiout/backends/jack_server_watch.h"
+#include "midiout/backends/thread_priority.h"
 
 namespace vornic::midiout {
 namespace {
@@ -60,7 +62,18 @@ AudioOutputStart StartAudioOutput(fluid_settings_t* settings, fluid_synth_t* syn
         return texts;
     };
 
+    const std::set<pid_t> threadsBefore = ProcessThreads();
     if (auto driver = TryDriver(settings, synth, "pulseaudio")) {
+        // FluidSynth renders on a real-time thread, but hands each block to PulseAudio's
+        // client thread, which libpulse starts at normal priority: on a busy machine that
+        // thread comes too late for a buffer of a few milliseconds, and the sound tears.
+        // It gets the renderer's priority; where real-time scheduling is not allowed,
+        // neither thread has it and nothing changes.
+        int priority = 0;
+        if (fluid_settings_getint(settings, "audio.realtime-prio", &priority) == FLUID_OK &&
+            priority > 0) {
+            RaiseNewThreads(threadsBefore, "threaded-ml", priority);
+        }
         start.driver = std::move(driver);
         start.driverName = "pulseaudio";
         return start;

@@ -1,9 +1,11 @@
 // The built-in synthesizer heard for real: run by scripts/with-pulse.sh, it plays into a
 // private PulseAudio server's null sink and records the sink's monitor.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "audio_analysis.h"
 #include "midiout/backends/fluid_soundfont.h"
 #include "midiout/backends/fluid_synth_backend.h"
+#include "midiout/backends/thread_priority.h"
 
 namespace vornic::midiout {
 namespace {
@@ -47,6 +50,27 @@ std::vector<float> RecordSink(double seconds) {
     return samples;
 }
 
+struct Scheduling {
+    int policy = -1;
+    int priority = -1;
+    bool operator==(const Scheduling&) const = default;
+};
+
+// How each thread of this process named `name` is scheduled.
+std::vector<Scheduling> SchedulingOf(const std::string& name) {
+    std::vector<Scheduling> found;
+    for (const pid_t thread : ProcessThreads()) {
+        std::ifstream comm("/proc/self/task/" + std::to_string(thread) + "/comm");
+        std::string threadName;
+        std::getline(comm, threadName);
+        sched_param param{};
+        if (threadName == name && sched_getparam(thread, &param) == 0) {
+            found.push_back({sched_getscheduler(thread), param.sched_priority});
+        }
+    }
+    return found;
+}
+
 class SynthOverPulse : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -64,6 +88,25 @@ class SynthOverPulse : public ::testing::Test {
 
 TEST_F(SynthOverPulse, OpensOnPulseAudio) {
     EXPECT_EQ(backend_.Engine()->AudioDriver(), "pulseaudio");
+}
+
+// FluidSynth renders on a thread of its own ("pulse-audio") and hands each block to
+// libpulse's client thread ("threaded-ml"): the sound tears on a busy machine unless both
+// run alike (real-time where the system allows it, as under root in CI).
+TEST_F(SynthOverPulse, PulseClientThreadIsScheduledLikeTheRenderer) {
+    // The renderer names itself and sets its own priority once it runs: sound at the sink's
+    // monitor shows it has.
+    ASSERT_FALSE(RecordSink(0.05).empty());
+    const std::vector<Scheduling> renderer = SchedulingOf("pulse-audio");
+    const std::vector<Scheduling> client = SchedulingOf("threaded-ml");
+    ASSERT_EQ(renderer.size(), 1u);
+    ASSERT_FALSE(client.empty());
+    for (const Scheduling& thread : client) {
+        EXPECT_EQ(thread, renderer.front())
+            << "client policy " << thread.policy << " priority " << thread.priority
+            << "; renderer policy " << renderer.front().policy << " priority "
+            << renderer.front().priority;
+    }
 }
 
 TEST_F(SynthOverPulse, RecordedNoteHasItsPitch) {
