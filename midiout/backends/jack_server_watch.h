@@ -6,6 +6,7 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 namespace vornic::midiout {
@@ -24,6 +25,11 @@ class JackServerWatch {
 
     // True once the server has told this client it is shutting down.
     bool ServerGone() const { return gone_.load(std::memory_order_acquire); }
+
+    // Waits until the server has begun two process cycles since the call, so that a
+    // connection made before it carries data from then on; false when the limit passed or
+    // the server went first.
+    bool AwaitNewCycles(std::chrono::milliseconds limit) const;
 
   private:
     struct ClientCloser {

@@ -52,6 +52,12 @@ class JackPortBackend final : public OutputBackend {
         }
         OpenOutcome outcome = OpenRtMidiPort(RtMidiSystem::kJack, name);
         if (outcome.device) {
+            // The server has made the connection, but the cycle already running may still
+            // use the graph without it, and a message sent into that cycle would be lost:
+            // the first note after a device choice or a song start. Wait for a cycle that
+            // begins with the connection (a few milliseconds; a stalled server is not
+            // waited for long, and what it then loses it would lose anyway).
+            watch->AwaitNewCycles(std::chrono::milliseconds(200));
             outcome.device =
                 std::make_unique<JackPortDevice>(std::move(watch), std::move(outcome.device));
         }
