@@ -30,10 +30,6 @@ void GatedTimer::Stop() {
 }
 
 void GatedTimer::Tick() {
-    // Stopped while the tick waited on a box: it is not taken.
-    if (!armed_) {
-        return;
-    }
     armed_ = false;
     if (handler_) {
         handler_();

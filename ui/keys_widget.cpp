@@ -26,10 +26,6 @@ KeysWidget::KeysWidget(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-int KeysWidget::KeyAt(QPointF position) {
-    return HitTestTwips(PointerTwips(position));
-}
-
 QRect KeysWidget::KeyPixelRect(int keyIndex) {
     const TwipRect r = KeyRect(keyIndex);
     return QRect(TwipsToPixels(r.left) - kOriginX, TwipsToPixels(r.top) - kOriginY,

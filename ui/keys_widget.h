@@ -19,8 +19,6 @@ class KeysWidget final : public QWidget {
     // Called with a key index (0..64) for every report, repeats of one key included.
     void SetKeyHandler(std::function<void(int)> handler) { handler_ = std::move(handler); }
 
-    // The key under a point of this widget, -1 for none.
-    static int KeyAt(QPointF position);
     // A key's rectangle in this widget's logical pixels.
     static QRect KeyPixelRect(int keyIndex);
 

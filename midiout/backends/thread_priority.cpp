@@ -13,14 +13,14 @@ namespace {
 
 const std::filesystem::path kTasks = "/proc/self/task";
 
+}  // namespace
+
 std::string ThreadName(pid_t thread) {
     std::ifstream comm(kTasks / std::to_string(thread) / "comm");
     std::string name;
     std::getline(comm, name);
     return name;
 }
-
-}  // namespace
 
 std::set<pid_t> ProcessThreads() {
     std::set<pid_t> threads;

@@ -25,15 +25,15 @@ chmod +x "$dir/qt_program" "$dir/gtest_program"
 # tests_json FILE NAME|LABELS|ARGS...: LABELS comma-separated (may be empty), ARGS split at
 # spaces, with @ standing for the stand-ins' folder. The first test has a backtrace.
 tests_json() {
-    local out=$1 first=1 spec
+    local out=$1 first=1 entry
     shift
     {
         echo '{"kind":"ctestInfo","version":{"major":1,"minor":0},"backtraceGraph":{"commands":["add_test"],'
         echo "\"files\":[\"$dir/src/tests/x/CMakeLists.txt\"],\"nodes\":[{\"file\":0},{\"command\":0,\"file\":0,\"line\":7,\"parent\":0}]},"
         echo '"tests":['
-        for spec in "$@"; do
+        for entry in "$@"; do
             local name labels args command="" properties="" arg label
-            IFS='|' read -r name labels args <<<"$spec"
+            IFS='|' read -r name labels args <<<"$entry"
             for arg in $args; do command+=",\"${arg/@/$dir/}\""; done
             if [ -n "$labels" ]; then
                 properties='{"name":"LABELS","value":['

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,11 +59,8 @@ struct Scheduling {
 std::vector<Scheduling> SchedulingOf(const std::string& name) {
     std::vector<Scheduling> found;
     for (const pid_t thread : ProcessThreads()) {
-        std::ifstream comm("/proc/self/task/" + std::to_string(thread) + "/comm");
-        std::string threadName;
-        std::getline(comm, threadName);
         sched_param param{};
-        if (threadName == name && sched_getparam(thread, &param) == 0) {
+        if (ThreadName(thread) == name && sched_getparam(thread, &param) == 0) {
             found.push_back({sched_getscheduler(thread), param.sched_priority});
         }
     }
