@@ -1,5 +1,7 @@
 #include "ui/window_logic.h"
 
+#include <string>
+
 #include "ui/instrument_list.h"
 
 namespace vornic::ui {
@@ -7,8 +9,9 @@ namespace vornic::ui {
 WindowLogic::WindowLogic(const WindowControls& controls, const WindowServices& services)
     : controls_(controls),
       messageBox_(services.messageBox),
+      portReports_(services.messageBox),
       programDirectory_(services.programDirectory),
-      midiOut_(services.platform, services.messageBox),
+      midiOut_(services.platform, portReports_),
       pointer_(state_, midiOut_, services.leftButton, controls.noteNameLabel),
       keyboard_(state_, midiOut_, controls.layoutList, controls.rangeList,
                 services.programDirectory, services.messageBox),
@@ -18,16 +21,18 @@ WindowLogic::WindowLogic(const WindowControls& controls, const WindowServices& s
                                       controls.songButton},
             services.programDirectory, services.messageBox, services.clock) {}
 
-void WindowLogic::OnLoad() {
+void WindowLogic::OnLoad(std::string_view startDevice) {
+    const GestureReports::Gesture gesture(portReports_);
     keyboard_.LoadScaleTable();
 
     midiOut_.ListDevices(controls_.deviceList);
     if (controls_.deviceList.ListCount() > 0) {
-        controls_.deviceList.Select(0);
+        ChooseStartDevice(startDevice);
     } else {
         messageBox_.Show(
             "No MIDI output device was found: neither the built-in synthesizer nor a MIDI "
             "port answered. The window opens, but nothing will sound.");
+        portReports_.SilenceForGood();
     }
 
     for (const auto text : performance::kLayoutTexts) {
@@ -43,6 +48,23 @@ void WindowLogic::OnLoad() {
 
     controls_.transpositionBar.SetValue(kStartTransposition);
     controls_.velocityBar.SetValue(kStartVelocity);
+}
+
+void WindowLogic::ChooseStartDevice(std::string_view name) {
+    int chosen = 0;
+    if (!name.empty()) {
+        const int count = controls_.deviceList.ListCount();
+        while (chosen < count && controls_.deviceList.ItemText(chosen) != name) {
+            ++chosen;
+        }
+        if (chosen == count) {
+            chosen = 0;
+            messageBox_.Show("No output device is named \"" + std::string(name) +
+                             "\". The first device, \"" + controls_.deviceList.ItemText(0) +
+                             "\", is opened instead.");
+        }
+    }
+    controls_.deviceList.Select(chosen);
 }
 
 void WindowLogic::LoadInstrumentList() {
@@ -70,6 +92,7 @@ void WindowLogic::OnUnload() {
 }
 
 void WindowLogic::OnDeviceChosen() {
+    const GestureReports::Gesture gesture(portReports_);
     const int index = controls_.deviceList.ListIndex();
     if (unloaded_ || index < 0) {
         return;
@@ -78,6 +101,7 @@ void WindowLogic::OnDeviceChosen() {
 }
 
 void WindowLogic::OnInstrumentChosen() {
+    const GestureReports::Gesture gesture(portReports_);
     const int index = controls_.instrumentList.ListIndex();
     // With no device at all every send would only add a box to the one start-up already
     // showed; the list holds no entry past program 127 (see ReadInstrumentList).
@@ -89,48 +113,56 @@ void WindowLogic::OnInstrumentChosen() {
 }
 
 void WindowLogic::OnTranspositionChanged() {
+    const GestureReports::Gesture gesture(portReports_);
     if (!unloaded_) {
         pointer_.SetTransposition(static_cast<std::int16_t>(controls_.transpositionBar.Value()));
     }
 }
 
 void WindowLogic::OnVelocityChanged() {
+    const GestureReports::Gesture gesture(portReports_);
     if (!unloaded_) {
         pointer_.SetVelocity(static_cast<std::int16_t>(controls_.velocityBar.Value()));
     }
 }
 
 void WindowLogic::OnPollTick() {
+    const GestureReports::Gesture gesture(portReports_);
     if (!unloaded_) {
         pointer_.PollLeftButton();
     }
 }
 
 void WindowLogic::OnSongTick() {
+    const GestureReports::Gesture gesture(portReports_);
     if (!unloaded_) {
         song_.OnStepTimer();
     }
 }
 
 void WindowLogic::OnSongButton() {
+    const GestureReports::Gesture gesture(portReports_);
     if (!unloaded_) {
         song_.StartSong();
     }
 }
 
 void WindowLogic::OnMuteStripMove() {
+    const GestureReports::Gesture gesture(portReports_);
     if (!unloaded_) {
         pointer_.MuteAll();
     }
 }
 
 void WindowLogic::OnKeyReached(int keyIndex) {
+    const GestureReports::Gesture gesture(portReports_);
     if (!unloaded_ && keyIndex >= 0 && keyIndex < performance::kKeyCount) {
         pointer_.PlayPointerKey(static_cast<std::int16_t>(keyIndex));
     }
 }
 
 void WindowLogic::OnCharacterTyped(std::int16_t character) {
+    const GestureReports::Gesture gesture(portReports_);
     if (!unloaded_) {
         keyboard_.PlayKeyboardKey(character);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "midiout/midi_out.h"
 #include "midiout/platform.h"
@@ -19,6 +20,7 @@
 #include "toolkit/program_directory.h"
 #include "toolkit/scroll_bar.h"
 #include "toolkit/timer.h"
+#include "ui/gesture_reports.h"
 
 namespace vornic::ui {
 
@@ -54,8 +56,9 @@ class WindowLogic {
     WindowLogic(const WindowLogic&) = delete;
     WindowLogic& operator=(const WindowLogic&) = delete;
 
-    // Start-up, before the window first shows.
-    void OnLoad();
+    // Start-up, before the window first shows. startDevice names the device list entry to
+    // open; empty, or a name the list does not hold, opens entry 0.
+    void OnLoad(std::string_view startDevice = {});
     // Closes the device once; afterwards every handler does nothing.
     void OnUnload();
     bool Unloaded() const { return unloaded_; }
@@ -78,9 +81,12 @@ class WindowLogic {
 
   private:
     void LoadInstrumentList();
+    void ChooseStartDevice(std::string_view name);
 
     WindowControls controls_;
     toolkit::MessageBox& messageBox_;
+    // The port's refusals go through here; every other box goes straight to messageBox_.
+    GestureReports portReports_;
     const toolkit::ProgramDirectory& programDirectory_;
     performance::PlayingState state_;
     midiout::MidiOut midiOut_;

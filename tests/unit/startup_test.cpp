@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "midiout/recording_platform.h"
@@ -39,7 +41,7 @@ std::string NumberedLines(int count, const char* lineEnd = "\r\n") {
 
 // The window's controls as fakes, each wired to its handler as the window wires it.
 class Window : public ::testing::Test {
-  protected:
+  public:  // the gesture table's cases reach the controls and the logic
     Window() {
         dir.Write("tdhao.txt", ReadShipped("tdhao.txt"));
         dir.Write("haap.txt", ReadShipped("haap.txt"));
@@ -106,13 +108,144 @@ TEST_F(Window, WithoutAMapperEntryZeroIsTheFirstPort) {
     EXPECT_THAT(platform.events, ElementsAre("open 0", "B0 00 00", "C0 2C"));
 }
 
-TEST_F(Window, RefusedOpenStillCompletesStartUpWithItsBoxes) {
+TEST_F(Window, RefusedOpenStillCompletesStartUpWithOneBox) {
     platform.openResult = midiout::RecordingPlatform::kBadDeviceId;
     const WindowLogic& window = Loaded();
-    // One box for the open, then one for each message sent to no device.
-    EXPECT_THAT(box.shown, ElementsAre("bad device id", "invalid handle", "invalid handle"));
+    // Start-up is one gesture: its first refusal is shown, the messages after it still go.
+    EXPECT_THAT(box.shown, ElementsAre("bad device id"));
+    EXPECT_THAT(platform.events, ElementsAre("open -1", "B0 00 00", "C0 2C"));
     EXPECT_EQ(window.State().velocity, 63);
     EXPECT_EQ(instruments.ListIndex(), 44);
+}
+
+struct StartDeviceCase {
+    const char* name;
+    const char* option;
+    const char* opened;
+    std::vector<std::string> boxes;
+};
+
+class StartDevice : public Window, public ::testing::WithParamInterface<StartDeviceCase> {};
+
+TEST_P(StartDevice, OpensTheNamedEntryOrSaysWhyNot) {
+    Make().OnLoad(GetParam().option);
+    EXPECT_THAT(platform.events, ElementsAre(GetParam().opened, "B0 00 00", "C0 2C"));
+    EXPECT_EQ(box.shown, GetParam().boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, StartDevice,
+    ::testing::Values(StartDeviceCase{"None", "", "open -1", {}},
+                      StartDeviceCase{"Port", "Port B", "open 1", {}},
+                      StartDeviceCase{"Mapper", "Test mapper", "open -1", {}},
+                      StartDeviceCase{
+                          "PrefixIsNotAName",
+                          "Port",
+                          "open -1",
+                          {"No output device is named \"Port\". The first device, \"Test "
+                           "mapper\", is opened instead."}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(Window, StartDeviceWithNoDeviceAtAllGivesOnlyTheNoDeviceBox) {
+    platform.mapperName.reset();
+    platform.devices.clear();
+    Make().OnLoad("Port A");
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_THAT(box.shown[0], HasSubstr("No MIDI output device"));
+}
+
+// Each gesture is run twice, so that both "one box per gesture" and "the next gesture reports
+// again" are seen. The sends of a refused gesture still all reach the platform.
+struct GestureCase {
+    const char* name;
+    std::function<void(Window&)> prepare;
+    std::function<void(Window&, int round)> act;
+    std::size_t sendsPerGesture;
+    std::size_t sendsWithoutDevice;  // a gesture that knows there is no device may send less
+};
+
+enum class DeviceState { Refuses, Absent };
+
+void PrintTo(const GestureCase& gesture, std::ostream* out) {
+    *out << gesture.name;
+}
+void PrintTo(DeviceState device, std::ostream* out) {
+    *out << (device == DeviceState::Refuses ? "refuses" : "absent");
+}
+
+class RefusedGesture : public Window,
+                       public ::testing::WithParamInterface<std::tuple<GestureCase, DeviceState>> {
+  protected:
+    static constexpr midiout::MidiResult kGone = 7;
+};
+
+TEST_P(RefusedGesture, ShowsOneBoxPerGestureAndStillSendsTheRest) {
+    const auto& [gesture, device] = GetParam();
+    dir.Write("haap.txt", "3\r\n5\r\nEnd\r\n");
+    if (device == DeviceState::Absent) {
+        platform.mapperName.reset();
+        platform.devices.clear();
+    }
+    Loaded();
+    if (gesture.prepare) {
+        gesture.prepare(*this);
+    }
+    platform.sendResult = kGone;
+    platform.errorTexts[kGone] = "the device is gone";
+    box.shown.clear();
+    platform.ClearRecord();
+
+    for (int round = 0; round < 2; ++round) {
+        gesture.act(*this, round);
+        if (device == DeviceState::Refuses) {
+            EXPECT_EQ(box.shown.size(), static_cast<std::size_t>(round + 1)) << "round " << round;
+        }
+    }
+    const std::size_t sends =
+        device == DeviceState::Refuses ? gesture.sendsPerGesture : gesture.sendsWithoutDevice;
+    EXPECT_EQ(platform.shortMessages.size(), 2 * sends);
+    if (device == DeviceState::Refuses) {
+        EXPECT_THAT(box.shown, ElementsAre("the device is gone", "the device is gone"));
+    } else {
+        EXPECT_THAT(box.shown, IsEmpty());  // start-up said it once; nothing can help since
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, RefusedGesture,
+    ::testing::Combine(
+        ::testing::Values(
+            GestureCase{"Strike", nullptr,
+                        [](Window& w, int round) { w.logic->OnKeyReached(2 + round); }, 2, 2},
+            GestureCase{"MuteStripMove", nullptr,
+                        [](Window& w, int) { w.logic->OnMuteStripMove(); }, 65, 65},
+            GestureCase{
+                "TypedKey", nullptr,
+                [](Window& w, int round) { w.logic->OnCharacterTyped(round == 0 ? '1' : '2'); }, 2,
+                2},
+            GestureCase{"SongStep", [](Window& w) { w.logic->OnSongButton(); },
+                        [](Window& w, int) {
+                            w.clock.Advance(std::chrono::milliseconds(150));
+                            w.logic->OnSongTick();
+                        },
+                        4, 4},
+            GestureCase{"InstrumentChoice", nullptr,
+                        [](Window& w, int round) { w.instruments.Select(3 + round); }, 2, 0}),
+        ::testing::Values(DeviceState::Refuses, DeviceState::Absent)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == DeviceState::Refuses ? "_Refuses" : "_NoDevice");
+    });
+
+TEST_F(Window, ARefusedSongStartShowsOneBox) {
+    Loaded();
+    platform.openResult = midiout::RecordingPlatform::kBadDeviceId;
+    box.shown.clear();
+    platform.ClearRecord();
+    logic->OnSongButton();
+    // The re-open is refused; the bank and program still go, to no device, silently.
+    EXPECT_THAT(box.shown, ElementsAre("bad device id"));
+    EXPECT_THAT(platform.events, ElementsAre("close", "open -1", "B0 00 00", "C0 09"));
 }
 
 TEST_F(Window, NoDeviceAtAllGivesOneMessageAndTheWindowStillLoads) {
