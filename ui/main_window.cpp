@@ -69,7 +69,7 @@ MainWindow::MainWindow(const MainWindowOptions& options)
     Wire();
 
     pollTimer_.Start(performance::kPollInterval);
-    logic_->OnLoad();
+    logic_->OnLoad(options.startDevice);
     // The keys hold the focus when the window opens.
     controls_.Get<KeysWidget>(ControlRole::Keys).setFocus(Qt::OtherFocusReason);
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "midiout/platform.h"
@@ -38,6 +39,8 @@ struct MainWindowOptions {
     // the window's event gate stands between them and the handlers either way.
     toolkit::TickSource* pollTicks = nullptr;
     toolkit::TickSource* songTicks = nullptr;
+    // The device list entry to open at start-up, by its text; empty: the first entry.
+    std::string startDevice{};
     // Runs once the window has unloaded: the program ends there.
     std::function<void()> onUnloaded;
 };

@@ -1,0 +1,21 @@
+// The program's options: --help and --version answer and end the program before any window
+// or sound device is touched; --device names the output to open at start-up.
+#pragma once
+
+#include <string>
+
+namespace vornic::ui {
+
+struct CommandLine {
+    std::string device;  // a device list entry's text; empty: the first entry
+};
+
+// Call before the QApplication exists. Prints and exits for --help and --version, so they
+// work without a display.
+void AnswerInformationOptions(int argc, char* argv[]);
+
+// Call once the QApplication exists (it has taken its own options, like -platform, out of
+// the arguments). An unknown option or a missing value prints why and exits with status 1.
+CommandLine ReadCommandLine();
+
+}  // namespace vornic::ui
