@@ -235,6 +235,7 @@ BuiltControls BuildControls(ClientArea& clientArea) {
         widget->setGeometry(place);
         built.byName.emplace(std::string(row.name), widget);
         if (row.role != ControlRole::None) {
+            widget->setAccessibleName(ToQString(AccessibleName(row.role)));
             built.byRole.emplace(row.role, widget);
         }
     }

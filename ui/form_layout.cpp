@@ -75,4 +75,34 @@ const ControlRow* FindControl(std::string_view name) {
     return found == kLayout.end() ? nullptr : &*found;
 }
 
+std::string_view AccessibleName(ControlRole role) {
+    switch (role) {
+        case ControlRole::None:
+            break;
+        case ControlRole::DeviceList:
+            return "Output device";
+        case ControlRole::InstrumentList:
+            return "Instrument";
+        case ControlRole::LayoutList:
+            return "Keyboard layout";
+        case ControlRole::RangeList:
+            return "Starting step";
+        case ControlRole::TranspositionBar:
+            return "Transposition";
+        case ControlRole::VelocityBar:
+            return "Velocity";
+        case ControlRole::NoteNameLabel:
+            return "Key of the transposition";
+        case ControlRole::MuteStrip:
+            return "Silence all notes";
+        case ControlRole::Keys:
+            return "Keys";
+        case ControlRole::SongButton:
+            return "Play the song";
+        case ControlRole::PowerButton:
+            return "Power";
+    }
+    return {};
+}
+
 }  // namespace vornic::ui

@@ -93,5 +93,8 @@ std::span<const ControlRow> FormLayout();
 std::span<const ControlRole> FocusOrder();
 // The row of a control, or nullptr.
 const ControlRow* FindControl(std::string_view name);
+// What a screen reader calls the control of a role: the meaning of its caption, in words,
+// since the captions beside the controls are short Chinese labels or none at all.
+std::string_view AccessibleName(ControlRole role);
 
 }  // namespace vornic::ui

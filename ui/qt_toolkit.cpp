@@ -19,7 +19,13 @@ void QtPickList::Clear() {
 }
 
 void QtPickList::AddItem(std::string_view text) {
+    // A combo box chooses its first item by itself; the list shows a choice only once the
+    // program or the user has made one, so what it shows is what was sent.
+    const bool nothingChosen = combo_.currentIndex() < 0;
     combo_.addItem(ToQString(text));
+    if (nothingChosen) {
+        combo_.setCurrentIndex(-1);
+    }
     newIndex_ = combo_.count() - 1;
 }
 

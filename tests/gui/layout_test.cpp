@@ -42,6 +42,7 @@ class LayoutTest : public QObject {
     void fonts();
     void texts();
     void focusOrder();
+    void accessibleNames();
     void bars();
     void picture();
 };
@@ -192,6 +193,28 @@ void LayoutTest::focusOrder() {
         seen << QApplication::focusWidget()->objectName();
     }
     QCOMPARE(seen, expected);
+}
+
+void LayoutTest::accessibleNames() {
+    ShownWindow shown;
+    const QList<std::pair<const char*, const char*>> expected = {
+        {"ComDevies", "Output device"},
+        {"ComSounds", "Instrument"},
+        {"Combo2", "Keyboard layout"},
+        {"Combo1", "Starting step"},
+        {"HScroll1", "Transposition"},
+        {"HScroll2", "Velocity"},
+        {"Command2", "Play the song"},
+        {"Command1", "Power"},
+        {"Label1", "Silence all notes"},
+        {"Label2", "Key of the transposition"},
+        {"Picture1", "Keys"},
+    };
+    for (const auto& [object, name] : expected) {
+        QWidget* control = shown.window->Control(object);
+        QVERIFY2(control != nullptr, object);
+        QCOMPARE(control->accessibleName(), QString(name));
+    }
 }
 
 void LayoutTest::bars() {

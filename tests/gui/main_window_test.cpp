@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -78,6 +79,7 @@ class MainWindowTest : public QObject {
     void wheelOverAnUnfocusedListChangesNothing();
     void deviceChoice();
     void instrumentChoice();
+    void shortInstrumentListShowsNoChoice();
     void closePaths_data();
     void closePaths();
     void closeDuringASong();
@@ -306,6 +308,31 @@ void MainWindowTest::instrumentChoice() {
     QTest::keyClick(shown.Handle(), Qt::Key_Down);
     QTest::keyClick(shown.Handle(), Qt::Key_Home);
     QCOMPARE(ToQt(shown.platform.events), ToQt({"B0 00 00", "C0 2D", "B0 00 00", "C0 00"}));
+}
+
+void MainWindowTest::shortInstrumentListShowsNoChoice() {
+    vornic::testing::TempDir data;
+    for (const char* name : {"tdhao.txt", "haap.txt"}) {
+        QVERIFY(QFile::copy(QString(VORNIC_DATA_DIR "/") + name,
+                            QString::fromStdString((data.Path() / name).string())));
+    }
+    std::string tenLines;
+    for (int i = 0; i < 10; ++i) {
+        tenLines += "Program " + std::to_string(i) + "\r\n";
+    }
+    data.Write("genmidi.txt", tenLines);
+    ShownWindow shown(true, data.Path());
+    auto* sounds = qobject_cast<QComboBox*>(shown.window->Control("ComSounds"));
+    QCOMPARE(sounds->count(), 10);
+    // Start-up sent no program change, so the list must not show one as chosen.
+    QCOMPARE(sounds->currentIndex(), -1);
+    QCOMPARE(sounds->currentText(), QString());
+    QCOMPARE(ToQt(shown.platform.Messages()), ToQt({}));
+    // The user's first choice shows, and is sent.
+    sounds->setFocus();
+    QTest::keyClick(shown.Handle(), Qt::Key_Down);
+    QCOMPARE(sounds->currentIndex(), 0);
+    QCOMPARE(ToQt(shown.platform.Messages()), ToQt({"B0 00 00", "C0 00"}));
 }
 
 void MainWindowTest::closePaths_data() {
