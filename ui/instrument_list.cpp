@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "ui/text_encoding.h"
+
 namespace vornic::ui {
 namespace {
 
@@ -30,6 +32,22 @@ std::vector<std::string> SplitLines(std::string_view text) {
         text.remove_prefix(end + 1);
     }
     return lines;
+}
+
+// The whole list is in one encoding: a single line that is not UTF-8 means none of them is
+// (a GB18030 name can look like UTF-8 by chance, the file as a whole hardly ever). Only the
+// listed lines count: the line cut off at the reading bound may end inside a character.
+void DecodeNames(std::vector<std::string>& names) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (!names.empty() && names.front().starts_with(kByteOrderMark)) {
+        names.front().erase(0, kByteOrderMark.size());
+    }
+    if (std::all_of(names.begin(), names.end(), [](const auto& n) { return IsValidUtf8(n); })) {
+        return;
+    }
+    for (auto& name : names) {
+        name = Gb18030ToUtf8(name);
+    }
 }
 
 }  // namespace
@@ -65,6 +83,7 @@ InstrumentListRead ReadInstrumentList(const std::filesystem::path& file) {
     if (result.names.size() > static_cast<std::size_t>(kMaxInstruments)) {
         result.names.resize(kMaxInstruments);
     }
+    DecodeNames(result.names);
     if (result.names.size() < static_cast<std::size_t>(kMinInstruments)) {
         result.error = "The instrument list " + shown + " has " +
                        std::to_string(result.names.size()) + " lines, but needs at least " +

@@ -19,7 +19,8 @@ struct InstrumentListRead {
     std::string error;  // empty when the file was read and has enough lines; else says why
 };
 
-// Lines end with CR LF or LF; a line end after the last line adds no entry.
+// Lines end with CR LF or LF; a line end after the last line adds no entry. Names are UTF-8,
+// or else GB18030 (see ToUtf8); either way they are returned as UTF-8.
 InstrumentListRead ReadInstrumentList(const std::filesystem::path& file);
 
 }  // namespace vornic::ui
