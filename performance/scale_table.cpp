@@ -1,11 +1,11 @@
 #include "performance/scale_table.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string_view>
+
+#include "performance/data_file.h"
 
 namespace vornic::performance {
 namespace {
@@ -71,9 +71,20 @@ std::optional<int> WholeNumber(const Item& item) {
     return static_cast<int>(value);
 }
 
+// Control characters of a binary file would garble the box; they are shown as '?'.
+std::string Printable(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f') {
+            c = '?';
+        }
+    }
+    return text;
+}
+
 std::string Describe(const std::filesystem::path& file, const Item& item, int position) {
     return file.string() + ", line " + std::to_string(item.line) + ", item " +
-           std::to_string(position) + " (\"" + item.text + (item.truncated ? "..." : "") + "\")";
+           std::to_string(position) + " (\"" + Printable(item.text) +
+           (item.truncated ? "..." : "") + "\")";
 }
 
 ScaleTableRead Failure(std::string reason) {
@@ -83,19 +94,24 @@ ScaleTableRead Failure(std::string reason) {
 }  // namespace
 
 ScaleTableRead ReadScaleTable(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return Failure("The scale table " + file.string() +
-                       " could not be opened: " + std::strerror(errno));
+    const DataFileRead read = ReadDataFile(file, kMostScaleTableBytes);
+    if (!read.error.empty()) {
+        return Failure("The scale table " + file.string() + " could not be opened: " + read.error);
     }
+    if (read.cut) {
+        // Cut there, its last number could be read short: a wrong key, silently.
+        return Failure("The scale table " + file.string() + " is larger than " +
+                       std::to_string(kMostScaleTableBytes) +
+                       " bytes; a scale table is 21 or 22 numbers");
+    }
+    return ParseScaleTable(read.bytes, file);
+}
+
+ScaleTableRead ParseScaleTable(std::string_view bytes, const std::filesystem::path& file) {
+    std::istringstream in{std::string(bytes)};
     // A byte-order mark from a Windows editor is not part of the first number.
-    if (in.peek() == 0xEF) {
-        char bom[3];
-        in.read(bom, 3);
-        if (!in || std::string_view(bom, 3) != "\xEF\xBB\xBF") {
-            in.clear();
-            in.seekg(0);
-        }
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        in.seekg(3);
     }
     ScaleTable table{};
     int line = 1;
@@ -115,9 +131,6 @@ ScaleTableRead ReadScaleTable(const std::filesystem::path& file) {
         }
         table[static_cast<std::size_t>(count)] = static_cast<std::int16_t>(*value);
         ++count;
-    }
-    if (in.bad()) {
-        return Failure("The scale table " + file.string() + " could not be read");
     }
     if (count < kFileNumbers) {
         return Failure("The scale table " + file.string() + " holds " + std::to_string(count) +

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace vornic::performance {
 
@@ -19,6 +20,11 @@ struct ScaleTableRead {
     std::string error;   // empty on success; else names the file, the item and the reason
 };
 
+// A good table is a few dozen bytes; the bound only keeps a wrong file from being read whole.
+inline constexpr std::size_t kMostScaleTableBytes = 1024 * 1024;
+
 ScaleTableRead ReadScaleTable(const std::filesystem::path& file);
+// The table in bytes already read; file only names it in the error.
+ScaleTableRead ParseScaleTable(std::string_view bytes, const std::filesystem::path& file);
 
 }  // namespace vornic::performance

@@ -1,8 +1,9 @@
 #include "performance/song_player.h"
 
-#include <cerrno>
-#include <cstring>
 #include <string>
+#include <utility>
+
+#include "performance/data_file.h"
 
 #include "performance/song_line.h"
 
@@ -34,14 +35,23 @@ void SongPlayer::StartSong() {
         return;
     }
     const auto file = programDirectory_.Path() / kSongFileName;
-    song_.clear();
-    song_.open(file, std::ios::binary);
-    if (!song_.is_open()) {
-        // Nothing has been touched yet: the device, instrument and button stay as they are.
-        messageBox_.Show("The song file " + file.string() +
-                         " could not be opened: " + std::strerror(errno) + ".");
+    // Read whole at the start: each step then only takes its line from memory, and a file
+    // that never ends (a FIFO, a device) cannot hold up a step, or Power after it.
+    DataFileRead read = ReadDataFile(file, kMostSongBytes);
+    // Nothing has been touched yet: the device, instrument and button stay as they are.
+    if (!read.error.empty()) {
+        messageBox_.Show("The song file " + file.string() + " could not be opened: " + read.error +
+                         ".");
         return;
     }
+    if (read.cut) {
+        // A song cut there could end inside a number and play a wrong note.
+        messageBox_.Show("The song file " + file.string() + " is larger than " +
+                         std::to_string(kMostSongBytes) + " bytes; the song does not start.");
+        return;
+    }
+    song_ = std::istringstream(std::move(read.bytes));
+    playing_ = true;
     if (controls_.devices.ListCount() > kSongDeviceEntry) {
         controls_.devices.Select(kSongDeviceEntry);
     }
@@ -96,7 +106,8 @@ void SongPlayer::SongStep() {
 }
 
 void SongPlayer::EndSong() {
-    song_.close();
+    playing_ = false;
+    song_ = std::istringstream();
     controls_.stepTimer.Stop();
     controls_.songButton.SetEnabled(true);
     pointer_.MuteAll();

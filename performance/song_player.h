@@ -3,9 +3,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "performance/playing_state.h"
 #include "performance/pointer_player.h"
@@ -20,6 +21,8 @@ namespace vornic::performance {
 
 inline constexpr const char* kSongFileName = "haap.txt";
 inline constexpr std::chrono::milliseconds kSongStepInterval{150};
+// Over a week of steps; the bound only keeps a wrong file from being read whole.
+inline constexpr std::size_t kMostSongBytes = 16 * 1024 * 1024;
 
 // The controls that starting and ending a song touch.
 struct SongControls {
@@ -45,7 +48,7 @@ class SongPlayer {
     // Plays one line of the song, or ends the song at "End".
     void SongStep();
 
-    bool IsPlaying() const { return song_.is_open(); }
+    bool IsPlaying() const { return playing_; }
 
   private:
     void EndSong();
@@ -56,7 +59,8 @@ class SongPlayer {
     const toolkit::ProgramDirectory& programDirectory_;
     toolkit::MessageBox& messageBox_;
     const toolkit::MonotonicClock& clock_;
-    std::ifstream song_;
+    std::istringstream song_;
+    bool playing_ = false;
     toolkit::Clock::time_point scheduleStart_{};
     std::int64_t stepsTaken_ = 0;
 };

@@ -1,21 +1,13 @@
 #include "ui/instrument_list.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <string_view>
 
+#include "performance/data_file.h"
 #include "ui/text_encoding.h"
 
 namespace vornic::ui {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
@@ -53,32 +45,22 @@ void DecodeNames(std::vector<std::string>& names) {
 }  // namespace
 
 InstrumentListRead ReadInstrumentList(const std::filesystem::path& file) {
+    // Only the first 128 lines name programs that can be sent, so reading stops at a size no
+    // list of names reaches rather than taking in whatever the path leads to.
+    constexpr std::size_t kMostBytes = 64 * 1024;
+    const performance::DataFileRead read = performance::ReadDataFile(file, kMostBytes);
+    if (!read.error.empty()) {
+        InstrumentListRead result;
+        result.error = "Cannot open the instrument list " + file.string() + ": " + read.error +
+                       ". The instrument list stays empty.";
+        return result;
+    }
+    return ParseInstrumentList(read.bytes, file);
+}
+
+InstrumentListRead ParseInstrumentList(std::string_view text, const std::filesystem::path& file) {
     InstrumentListRead result;
     const std::string shown = file.string();
-    errno = 0;
-    FileHandle in(std::fopen(shown.c_str(), "rb"));
-    if (!in) {
-        result.error = "Cannot open the instrument list " + shown + ": " + std::strerror(errno) +
-                       ". The instrument list stays empty.";
-        return result;
-    }
-    // Only the first 128 lines name programs that can be sent, so reading stops there (or at
-    // a size no list of names reaches) rather than taking in whatever the path leads to.
-    constexpr std::size_t kMostBytes = 64 * 1024;
-    std::string text;
-    char buffer[4096];
-    std::size_t got = 0;
-    std::size_t lineEnds = 0;
-    while (lineEnds < static_cast<std::size_t>(kMaxInstruments) && text.size() < kMostBytes &&
-           (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) {
-        text.append(buffer, got);
-        lineEnds += static_cast<std::size_t>(std::count(buffer, buffer + got, '\n'));
-    }
-    if (std::ferror(in.get()) != 0) {
-        result.error = "Cannot read the instrument list " + shown + ": " + std::strerror(errno) +
-                       ". The instrument list stays empty.";
-        return result;
-    }
     result.names = SplitLines(text);
     if (result.names.size() > static_cast<std::size_t>(kMaxInstruments)) {
         result.names.resize(kMaxInstruments);

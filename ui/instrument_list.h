@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vornic::ui {
@@ -22,5 +23,7 @@ struct InstrumentListRead {
 // Lines end with CR LF or LF; a line end after the last line adds no entry. Names are UTF-8,
 // or else GB18030 (see ToUtf8); either way they are returned as UTF-8.
 InstrumentListRead ReadInstrumentList(const std::filesystem::path& file);
+// The list in bytes already read; file only names it in the error.
+InstrumentListRead ParseInstrumentList(std::string_view text, const std::filesystem::path& file);
 
 }  // namespace vornic::ui

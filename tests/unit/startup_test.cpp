@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "midiout/recording_platform.h"
-#include "support/fake_toolkit.h"
 #include "support/temp_dir.h"
+#include "support/window_logic_rig.h"
 #include "ui/instrument_list.h"
 #include "ui/window_logic.h"
 
@@ -24,13 +24,6 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using namespace vornic::testing;
 
-std::string ReadShipped(const char* name) {
-    std::ifstream in(std::string(VORNIC_DATA_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string NumberedLines(int count, const char* lineEnd = "\r\n") {
     std::string text;
     for (int i = 0; i < count; ++i) {
@@ -39,47 +32,7 @@ std::string NumberedLines(int count, const char* lineEnd = "\r\n") {
     return text;
 }
 
-// The window's controls as fakes, each wired to its handler as the window wires it.
-class Window : public ::testing::Test {
-  public:  // the gesture table's cases reach the controls and the logic
-    Window() {
-        dir.Write("tdhao.txt", ReadShipped("tdhao.txt"));
-        dir.Write("haap.txt", ReadShipped("haap.txt"));
-        dir.Write("genmidi.txt", ReadShipped("genmidi.txt"));
-        platform.devices = {"Port A", "Port B"};
-    }
-
-    WindowLogic& Make() {
-        logic = std::make_unique<WindowLogic>(
-            WindowControls{devices, instruments, layouts, ranges, transposition, velocity, noteName,
-                           songButton, songTimer},
-            WindowServices{platform, box, leftButton, directory, clock});
-        devices.onSelect = [this] { logic->OnDeviceChosen(); };
-        instruments.onSelect = [this] { logic->OnInstrumentChosen(); };
-        transposition.onChange = [this](int) { logic->OnTranspositionChanged(); };
-        velocity.onChange = [this](int) { logic->OnVelocityChanged(); };
-        return *logic;
-    }
-    WindowLogic& Loaded() {
-        Make().OnLoad();
-        return *logic;
-    }
-
-    TempDir dir;
-    midiout::RecordingPlatform platform;
-    RecordingMessageBox box;
-    FakeLeftButton leftButton;
-    FakeProgramDirectory directory{dir.Path()};
-    FakeClock clock;
-    FakePickList devices, instruments, layouts, ranges;
-    FakeScrollBar transposition, velocity;
-    FakeCaption noteName;
-    FakeSwitch songButton;
-    FakeTimer songTimer{clock};
-    std::unique_ptr<WindowLogic> logic;
-};
-
-TEST_F(Window, StartUpOpensEntryZeroThenSendsBankAndProgram44) {
+TEST_F(WindowLogicRig, StartUpOpensEntryZeroThenSendsBankAndProgram44) {
     const WindowLogic& window = Loaded();
     EXPECT_THAT(platform.events, ElementsAre("open -1", "B0 00 00", "C0 2C"));
     EXPECT_THAT(box.shown, IsEmpty());
@@ -102,13 +55,13 @@ TEST_F(Window, StartUpOpensEntryZeroThenSendsBankAndProgram44) {
     EXPECT_TRUE(songButton.IsEnabled());
 }
 
-TEST_F(Window, WithoutAMapperEntryZeroIsTheFirstPort) {
+TEST_F(WindowLogicRig, WithoutAMapperEntryZeroIsTheFirstPort) {
     platform.mapperName.reset();
     Loaded();
     EXPECT_THAT(platform.events, ElementsAre("open 0", "B0 00 00", "C0 2C"));
 }
 
-TEST_F(Window, RefusedOpenStillCompletesStartUpWithOneBox) {
+TEST_F(WindowLogicRig, RefusedOpenStillCompletesStartUpWithOneBox) {
     platform.openResult = midiout::RecordingPlatform::kBadDeviceId;
     const WindowLogic& window = Loaded();
     // Start-up is one gesture: its first refusal is shown, the messages after it still go.
@@ -125,7 +78,7 @@ struct StartDeviceCase {
     std::vector<std::string> boxes;
 };
 
-class StartDevice : public Window, public ::testing::WithParamInterface<StartDeviceCase> {};
+class StartDevice : public WindowLogicRig, public ::testing::WithParamInterface<StartDeviceCase> {};
 
 TEST_P(StartDevice, OpensTheNamedEntryOrSaysWhyNot) {
     Make().OnLoad(GetParam().option);
@@ -146,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "mapper\", is opened instead."}}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(Window, StartDeviceWithNoDeviceAtAllGivesOnlyTheNoDeviceBox) {
+TEST_F(WindowLogicRig, StartDeviceWithNoDeviceAtAllGivesOnlyTheNoDeviceBox) {
     platform.mapperName.reset();
     platform.devices.clear();
     Make().OnLoad("Port A");
@@ -158,8 +111,8 @@ TEST_F(Window, StartDeviceWithNoDeviceAtAllGivesOnlyTheNoDeviceBox) {
 // again" are seen. The sends of a refused gesture still all reach the platform.
 struct GestureCase {
     const char* name;
-    std::function<void(Window&)> prepare;
-    std::function<void(Window&, int round)> act;
+    std::function<void(WindowLogicRig&)> prepare;
+    std::function<void(WindowLogicRig&, int round)> act;
     std::size_t sendsPerGesture;
     std::size_t sendsWithoutDevice;  // a gesture that knows there is no device may send less
 };
@@ -173,7 +126,7 @@ void PrintTo(DeviceState device, std::ostream* out) {
     *out << (device == DeviceState::Refuses ? "refuses" : "absent");
 }
 
-class RefusedGesture : public Window,
+class RefusedGesture : public WindowLogicRig,
                        public ::testing::WithParamInterface<std::tuple<GestureCase, DeviceState>> {
   protected:
     static constexpr midiout::MidiResult kGone = 7;
@@ -216,28 +169,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(
             GestureCase{"Strike", nullptr,
-                        [](Window& w, int round) { w.logic->OnKeyReached(2 + round); }, 2, 2},
+                        [](WindowLogicRig& w, int round) { w.logic->OnKeyReached(2 + round); }, 2,
+                        2},
             GestureCase{"MuteStripMove", nullptr,
-                        [](Window& w, int) { w.logic->OnMuteStripMove(); }, 65, 65},
-            GestureCase{
-                "TypedKey", nullptr,
-                [](Window& w, int round) { w.logic->OnCharacterTyped(round == 0 ? '1' : '2'); }, 2,
-                2},
-            GestureCase{"SongStep", [](Window& w) { w.logic->OnSongButton(); },
-                        [](Window& w, int) {
+                        [](WindowLogicRig& w, int) { w.logic->OnMuteStripMove(); }, 65, 65},
+            GestureCase{"TypedKey", nullptr,
+                        [](WindowLogicRig& w, int round) {
+                            w.logic->OnCharacterTyped(round == 0 ? '1' : '2');
+                        },
+                        2, 2},
+            GestureCase{"SongStep", [](WindowLogicRig& w) { w.logic->OnSongButton(); },
+                        [](WindowLogicRig& w, int) {
                             w.clock.Advance(std::chrono::milliseconds(150));
                             w.logic->OnSongTick();
                         },
                         4, 4},
             GestureCase{"InstrumentChoice", nullptr,
-                        [](Window& w, int round) { w.instruments.Select(3 + round); }, 2, 0}),
+                        [](WindowLogicRig& w, int round) { w.instruments.Select(3 + round); }, 2,
+                        0}),
         ::testing::Values(DeviceState::Refuses, DeviceState::Absent)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) +
                (std::get<1>(info.param) == DeviceState::Refuses ? "_Refuses" : "_NoDevice");
     });
 
-TEST_F(Window, ARefusedSongStartShowsOneBox) {
+TEST_F(WindowLogicRig, ARefusedSongStartShowsOneBox) {
     Loaded();
     platform.openResult = midiout::RecordingPlatform::kBadDeviceId;
     box.shown.clear();
@@ -248,7 +204,7 @@ TEST_F(Window, ARefusedSongStartShowsOneBox) {
     EXPECT_THAT(platform.events, ElementsAre("close", "open -1", "B0 00 00", "C0 09"));
 }
 
-TEST_F(Window, NoDeviceAtAllGivesOneMessageAndTheWindowStillLoads) {
+TEST_F(WindowLogicRig, NoDeviceAtAllGivesOneMessageAndTheWindowStillLoads) {
     platform.mapperName.reset();
     platform.devices.clear();
     const WindowLogic& window = Loaded();
@@ -268,7 +224,8 @@ struct BadListCase {
     int selected;
 };
 
-class BadInstrumentList : public Window, public ::testing::WithParamInterface<BadListCase> {};
+class BadInstrumentList : public WindowLogicRig,
+                          public ::testing::WithParamInterface<BadListCase> {};
 
 TEST_P(BadInstrumentList, OneClearMessageAndNoProgramChange) {
     std::filesystem::remove(dir.Path() / "genmidi.txt");
@@ -306,14 +263,14 @@ INSTANTIATE_TEST_SUITE_P(
                     -1}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(Window, ExactlyFortyFiveLinesAreEnough) {
+TEST_F(WindowLogicRig, ExactlyFortyFiveLinesAreEnough) {
     dir.Write("genmidi.txt", NumberedLines(45));
     Loaded();
     EXPECT_THAT(box.shown, IsEmpty());
     EXPECT_THAT(platform.events, ElementsAre("open -1", "B0 00 00", "C0 2C"));
 }
 
-TEST_F(Window, LinesPastTheHundredTwentyEighthAreNotListed) {
+TEST_F(WindowLogicRig, LinesPastTheHundredTwentyEighthAreNotListed) {
     dir.Write("genmidi.txt", NumberedLines(131));
     Loaded();
     EXPECT_THAT(box.shown, IsEmpty());
@@ -324,17 +281,17 @@ TEST_F(Window, LinesPastTheHundredTwentyEighthAreNotListed) {
     EXPECT_THAT(platform.events, ElementsAre("B0 00 00", "C0 7F"));
 }
 
-// A path that leads to an endless stream is read only as far as a list of names can go.
-TEST_F(Window, EndlessInstrumentFileIsNotReadToItsEnd) {
+// A path that leads to an endless stream is not read at all.
+TEST_F(WindowLogicRig, EndlessInstrumentFileIsNotRead) {
     std::filesystem::remove(dir.Path() / "genmidi.txt");
     std::filesystem::create_symlink("/dev/zero", dir.Path() / "genmidi.txt");
     Loaded();
     ASSERT_EQ(box.shown.size(), 1u);
-    EXPECT_THAT(box.shown[0], HasSubstr("has 1 lines"));
+    EXPECT_THAT(box.shown[0], HasSubstr("not a regular file"));
     EXPECT_THAT(platform.events, ElementsAre("open -1"));
 }
 
-TEST_F(Window, DeviceChoiceReopensWithoutProgramChange) {
+TEST_F(WindowLogicRig, DeviceChoiceReopensWithoutProgramChange) {
     Loaded();
     platform.ClearRecord();
     devices.Select(2);
@@ -342,7 +299,7 @@ TEST_F(Window, DeviceChoiceReopensWithoutProgramChange) {
     EXPECT_THAT(platform.events, ElementsAre("close", "open 1", "close", "open 1"));
 }
 
-TEST_F(Window, InstrumentChoiceSendsBankZeroAndTheEntrysIndex) {
+TEST_F(WindowLogicRig, InstrumentChoiceSendsBankZeroAndTheEntrysIndex) {
     dir.Write("genmidi.txt", "Zero\r\n\r\n  Two with blanks  \r\n" + NumberedLines(60));
     Loaded();
     EXPECT_EQ(instruments.ItemText(1), "");
@@ -355,7 +312,7 @@ TEST_F(Window, InstrumentChoiceSendsBankZeroAndTheEntrysIndex) {
                 ElementsAre("B0 00 00", "C0 01", "B0 00 00", "C0 02", "B0 00 00", "C0 00"));
 }
 
-TEST_F(Window, SongStartGoesThroughTheListHandlersAndTheBar) {
+TEST_F(WindowLogicRig, SongStartGoesThroughTheListHandlersAndTheBar) {
     Loaded();
     platform.ClearRecord();
     logic->OnSongButton();
@@ -365,7 +322,7 @@ TEST_F(Window, SongStartGoesThroughTheListHandlersAndTheBar) {
     EXPECT_FALSE(songButton.IsEnabled());
 }
 
-TEST_F(Window, UnloadClosesOnceAndStopsASongAndEveryHandler) {
+TEST_F(WindowLogicRig, UnloadClosesOnceAndStopsASongAndEveryHandler) {
     Loaded();
     logic->OnSongButton();
     clock.Advance(std::chrono::milliseconds(150));
@@ -389,7 +346,7 @@ TEST_F(Window, UnloadClosesOnceAndStopsASongAndEveryHandler) {
     EXPECT_THAT(box.shown, IsEmpty());
 }
 
-TEST_F(Window, EventsReachThePlayers) {
+TEST_F(WindowLogicRig, EventsReachThePlayers) {
     Loaded();
     platform.ClearRecord();
     logic->OnKeyReached(2);
