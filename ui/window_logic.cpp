@@ -21,10 +21,26 @@ WindowLogic::WindowLogic(const WindowControls& controls, const WindowServices& s
                                       controls.songButton},
             services.programDirectory, services.messageBox, services.clock) {}
 
-void WindowLogic::OnLoad(std::string_view startDevice) {
-    const GestureReports::Gesture gesture(portReports_);
+void WindowLogic::OnLoad() {
     keyboard_.LoadScaleTable();
+    for (const auto text : performance::kLayoutTexts) {
+        controls_.layoutList.AddItem(text);
+    }
+    controls_.layoutList.Select(kStartLayout);
+    for (const auto text : performance::kRangeTexts) {
+        controls_.rangeList.AddItem(text);
+    }
+    controls_.rangeList.Select(kStartRange);
+    LoadInstrumentList();
+    controls_.transpositionBar.SetValue(kStartTransposition);
+    controls_.velocityBar.SetValue(kStartVelocity);
+}
 
+void WindowLogic::OnShown(std::string_view startDevice) {
+    if (unloaded_) {
+        return;
+    }
+    const GestureReports::Gesture gesture(portReports_);
     midiOut_.ListDevices(controls_.deviceList);
     if (controls_.deviceList.ListCount() > 0) {
         ChooseStartDevice(startDevice);
@@ -34,20 +50,9 @@ void WindowLogic::OnLoad(std::string_view startDevice) {
             "port answered. The window opens, but nothing will sound.");
         portReports_.SilenceForGood();
     }
-
-    for (const auto text : performance::kLayoutTexts) {
-        controls_.layoutList.AddItem(text);
+    if (controls_.instrumentList.ListCount() > kStartInstrument) {
+        controls_.instrumentList.Select(kStartInstrument);
     }
-    controls_.layoutList.Select(kStartLayout);
-    for (const auto text : performance::kRangeTexts) {
-        controls_.rangeList.AddItem(text);
-    }
-    controls_.rangeList.Select(kStartRange);
-
-    LoadInstrumentList();
-
-    controls_.transpositionBar.SetValue(kStartTransposition);
-    controls_.velocityBar.SetValue(kStartVelocity);
 }
 
 void WindowLogic::ChooseStartDevice(std::string_view name) {
@@ -75,9 +80,6 @@ void WindowLogic::LoadInstrumentList() {
     }
     if (!read.error.empty()) {
         messageBox_.Show(read.error);
-    }
-    if (controls_.instrumentList.ListCount() > kStartInstrument) {
-        controls_.instrumentList.Select(kStartInstrument);
     }
 }
 

@@ -50,6 +50,7 @@ class WindowLogicRig : public ::testing::Test {
     }
     WindowLogic& Loaded() {
         Make().OnLoad();
+        logic->OnShown();
         return *logic;
     }
 

@@ -81,7 +81,8 @@ struct StartDeviceCase {
 class StartDevice : public WindowLogicRig, public ::testing::WithParamInterface<StartDeviceCase> {};
 
 TEST_P(StartDevice, OpensTheNamedEntryOrSaysWhyNot) {
-    Make().OnLoad(GetParam().option);
+    Make().OnLoad();
+    logic->OnShown(GetParam().option);
     EXPECT_THAT(platform.events, ElementsAre(GetParam().opened, "B0 00 00", "C0 2C"));
     EXPECT_EQ(box.shown, GetParam().boxes);
 }
@@ -102,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindowLogicRig, StartDeviceWithNoDeviceAtAllGivesOnlyTheNoDeviceBox) {
     platform.mapperName.reset();
     platform.devices.clear();
-    Make().OnLoad("Port A");
+    Make().OnLoad();
+    logic->OnShown("Port A");
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_THAT(box.shown[0], HasSubstr("No MIDI output device"));
 }
