@@ -299,6 +299,40 @@ std::vector<BadFileCase> Cases() {
 INSTANTIATE_TEST_SUITE_P(Files, BadDataFile, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Names and song lines that look like paths, commands or format strings are only text: shown
+// as they are, and nothing is made, run or read because of them.
+TEST_F(WindowLogicRig, FileContentsAreOnlyText) {
+    const std::vector<std::string> hostile = {
+        "../../../../etc/passwd",      "$(touch made-by-a-name)",
+        "`touch made-by-backquotes`",  "%s%s%s%n%n",
+        "; touch made-by-a-semicolon", "/dev/zero",
+    };
+    std::string list;
+    for (int i = 0; i < 45; ++i) {
+        list += hostile[static_cast<std::size_t>(i) % hostile.size()] + "\r\n";
+    }
+    dir.Write("genmidi.txt", list);
+    dir.Write("haap.txt", "3; touch made-by-the-song\r\n$(touch made-by-the-song)\r\nEnd\r\n");
+    const auto filesBefore = std::distance(std::filesystem::directory_iterator(dir.Path()),
+                                           std::filesystem::directory_iterator());
+
+    Loaded();
+    logic->OnSongButton();
+    for (int step = 0; step < 5 && songTimer.IsRunning(); ++step) {
+        clock.Advance(std::chrono::milliseconds(150));
+        logic->OnSongTick();
+    }
+
+    EXPECT_THAT(box.shown, IsEmpty());
+    for (std::size_t i = 0; i < hostile.size(); ++i) {
+        EXPECT_EQ(instruments.ItemText(static_cast<int>(i)), hostile[i]);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              filesBefore);
+    EXPECT_FALSE(songTimer.IsRunning());
+}
+
 // Root reads every file whatever its mode, so a test run as root looks as another user, in a
 // child process of its own.
 TEST_F(WindowLogicRig, UnreadableFilesSayPermissionDenied) {
