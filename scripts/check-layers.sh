@@ -4,7 +4,8 @@
 # (each floor may include only itself and the floors below it), when Qt is included outside
 # ui/, or FluidSynth, RtMidi or JACK outside midiout/backends/. Every target has the project
 # root on its include path, so the compiler alone would accept any of these.
-# tests/ and bench/ may include any floor and any sound library; bench/ may not include Qt.
+# tests/ and bench/ may include any floor and any sound library; in bench/ only the harnesses
+# that drive the real window (bench/window/) may include Qt.
 # Usage: scripts/check-layers.sh [ROOT]     (ROOT defaults to the project this script is in)
 # Prints one line per wrong include, "file:line: includes X: reason", and exits 1 if any.
 set -euo pipefail
@@ -71,7 +72,8 @@ for file in "${files[@]}"; do
         name=${spelled:1:-1}
 
         if is_qt "$spelled"; then
-            [[ $layer == ui ]] || report "$file" "$line" "$spelled" "Qt belongs to ui/ only"
+            [[ $layer == ui || $file == bench/window/* ]] ||
+                report "$file" "$line" "$spelled" "Qt belongs to ui/ only"
             continue
         fi
         if is_sound_library "$spelled"; then

@@ -18,6 +18,7 @@ put performance/player.cpp '#include "near.h"' '#include "midiout/midi_out.h"' '
 put ui/window.h '#pragma once' '#include <QWidget>' '#include "performance/near.h"' '#include "toolkit/pick_list.h"'
 put tests/support/fake.h '#pragma once' '#include "ui/window.h"'
 put bench/bench.cpp '#include "ui/window.h"' '#include <rtmidi/RtMidi.h>'
+put bench/window/harness.cpp '#include <QWidget>' '#include "ui/window.h"'
 
 "$checker" "$tree" >"$tree/clean.out" 2>&1 || { echo "FAIL: a clean tree was refused:"; cat "$tree/clean.out"; exit 1; }
 [ ! -s "$tree/clean.out" ] || { echo "FAIL: a clean tree printed:"; cat "$tree/clean.out"; exit 1; }

@@ -1,0 +1,222 @@
+#!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
+# The measuring half of scripts/bench.sh, run inside tests/e2e/private_shm.sh so that the JACK
+# servers it starts have a registry of their own. Its settings come from BENCH_* variables
+# (scripts/bench.sh sets them all); it writes raw numbers into $BENCH_RESULTS, one file per
+# figure and program, and what went wrong into $BENCH_RESULTS/notes. A figure that cannot be
+# measured leaves a note and the others go on.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+bench_build=$BENCH_BUILD
+results=$BENCH_RESULTS
+bench_work=$(mktemp -d "${TMPDIR:-/tmp}/vornic-bench.XXXXXX")
+export XDG_RUNTIME_DIR=$bench_work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+source "$here/servers.sh"
+source "$here/programs.sh"
+source "$here/measure.sh"
+
+busy_pids=()
+stop_busy_loops() {
+  local pid
+  for pid in "${busy_pids[@]}"; do
+    stop_pid "$pid"
+  done
+  busy_pids=()
+}
+cleanup() {
+  stop_pid "$prog_pid"
+  stop_busy_loops
+  stop_servers
+  rm -rf "$bench_work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+programs=(vornic)
+[ "$BENCH_PEER" = 1 ] && programs+=(vmpk)
+
+progress() { echo "bench: $*" >&2; }
+note() {
+  printf '%s\t%s\n' "$1" "$2" >>"$results/notes"
+  echo "bench: $1: $2" >&2
+}
+wants() { [[ ",$BENCH_FIGURES," == *",$1,"* ]]; }
+
+# Instructions from the window-system event to the platform's send, under callgrind, and of
+# those the program's own handler's share (inclusive).
+figure_cost() {
+  if ! command -v valgrind >/dev/null || ! command -v callgrind_annotate >/dev/null; then
+    note cost "valgrind is not installed"
+    return
+  fi
+  if [ ! -x "$bench_build/bench/window/event_cost" ]; then
+    note cost "event_cost was not built (it needs valgrind's header and Qt6 Test)"
+    return
+  fi
+  local kind handler out log total own
+  for kind in strike burst; do
+    handler=$([ "$kind" = strike ] && echo "KeysWidget::mousePressEvent(" ||
+      echo "MuteStrip::mouseMoveEvent(")
+    progress "cost of a $kind under callgrind ($BENCH_COST_EVENTS events)"
+    out=$bench_work/callgrind.$kind
+    log=$bench_work/event_cost.$kind.log
+    if ! timeout 900 valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$out" \
+      "$bench_build/bench/window/event_cost" "$kind" "$BENCH_COST_EVENTS" "$bench_build/ui" \
+      >"$log" 2>&1; then
+      note "cost.$kind" "event_cost failed: $(grep -v '^==' "$log" | tail -n 3 | tr '\n' ' ')"
+      continue
+    fi
+    total=$(awk '/^totals:/ { print $2 }' "$out")
+    own=$(callgrind_annotate --inclusive=yes "$out" 2>/dev/null |
+      awk -v f="$handler" 'index($0, f) { gsub(",", "", $1); print $1; exit }')
+    echo "$BENCH_COST_EVENTS ${total:-0} ${own:-0}" >"$results/cost.$kind"
+  done
+}
+
+# The song's step errors through the real event loop, idle and with both cores kept busy.
+figure_song() {
+  local load out
+  for load in idle loaded; do
+    if [ "$load" = loaded ]; then
+      local _
+      for _ in $(seq "$(nproc)"); do
+        bash -c 'while :; do :; done' &
+        busy_pids+=($!)
+      done
+    fi
+    progress "song timing, $load: $BENCH_SONG_STEPS steps"
+    out=$bench_work/song.$load
+    if ! timeout $((BENCH_SONG_STEPS * 15 / 100 + 60)) "$bench_build/bench/window/song_timing" \
+      "$bench_build/ui" "$BENCH_SONG_STEPS" >"$out" 2>"$out.err"; then
+      note "song.$load" "song_timing failed: $(tail -n 2 "$out.err" | tr '\n' ' ')"
+    else
+      awk '/^step / { print $3 }' "$out" >>"$results/song.$load"
+      awk '/^drift_us / { print $2 }' "$out" >>"$results/drift.$load"
+    fi
+    stop_busy_loops
+  done
+}
+
+# Exec to first map of vornic, the bare Qt window and the peer, in turn, under PulseAudio;
+# round 0 warms the file cache and is not kept.
+figure_first_frame() {
+  if ! start_pulse; then
+    note first_frame "PulseAudio did not start"
+    return
+  fi
+  local round name command out ms
+  local names=(vornic bare "${programs[@]:1}")
+  for round in $(seq 0 "$BENCH_FRAME_ROUNDS"); do
+    progress "first frame, round $round of $BENCH_FRAME_ROUNDS (0 warms up)"
+    for name in "${names[@]}"; do
+      mapfile -t command < <(program_command "$name" pulse)
+      out=$(timeout 60 "$bench_build/bench/tools/first_frame" --timeout 30 -- "${command[@]}" \
+        2>>"$bench_work/first_frame.log")
+      ms=$(awk '/^map_ms / { print $2 }' <<<"$out")
+      if [ -z "$ms" ]; then
+        note "frame.$name" "no map: $(tail -n 1 "$bench_work/first_frame.log")"
+      elif [ "$round" -gt 0 ]; then
+        echo "$ms" >>"$results/frame.$name"
+      fi
+      # Let the server see the killed client go before the next one comes.
+      sleep 0.5
+    done
+  done
+  stop_pulse
+}
+
+record_memory() {
+  local tag=$1 stage=$2 sample
+  sample=$(memory_kib "$prog_pid")
+  [ -n "$sample" ] && echo "$stage $sample" >>"$results/memory.$tag"
+}
+
+# One run of one program under one audio set-up: start, memory, idle CPU, the presses,
+# (vornic's song and) memory again, close.
+session() {
+  local audio=$1 kind=$2 name=$3 round=$4 server=$5 presses=$6
+  local tag=$audio.$name failure=""
+  local memory=no
+  wants memory && [ "$round" = 1 ] && memory=yes
+  progress "$audio, round $round: $name"
+  start_program "$name" "$kind"
+  if ! await_program_window || ! await_program_audio "$kind"; then
+    note "$tag" "$failure"
+    stop_pid "$prog_pid"
+    prog_pid=""
+    return
+  fi
+  sleep 2
+  [ "$memory" = yes ] && record_memory "$tag" start
+  if wants idle; then
+    idle_cpu "$BENCH_IDLE_SECONDS" "$prog_pid" "$server" >>"$results/idle.$tag"
+  fi
+  if wants latency; then
+    local listen=jack rest=() out=$bench_work/key_to_sound.out
+    [ "$kind" = pulse ] && listen="pulse:$bench_sink.monitor"
+    read_window_geometry
+    [ -n "$(rest_point)" ] && rest=(--rest "$(rest_point)")
+    if ! timeout $((presses * 20 + 60)) "$bench_build/bench/tools/key_to_sound" --audio "$listen" \
+      --key "$(key_point)" "${rest[@]}" --presses "$presses" >"$out" 2>"$out.err"; then
+      note "latency.$tag" "key_to_sound failed: $(tail -n 1 "$out.err")"
+    fi
+    awk '/^latency_us / { print $2 }' "$out" >>"$results/latency.$tag"
+    grep -c '^miss' "$out" >>"$results/misses.$tag"
+    grep -q 'still sounding' "$out.err" && note "latency.$tag" "$(grep 'still sounding' "$out.err")"
+  fi
+  # The song comes last: it leaves the song's instrument chosen, and every run's presses
+  # sound the instrument of start-up.
+  if [ "$memory" = yes ] && [ "$name" = vornic ]; then
+    play_vornic_song
+    record_memory "$tag" song
+  fi
+  [ "$memory" = yes ] && record_memory "$tag" close
+  close_program || note "$tag" "vornic had not ended 15 s after Power was clicked"
+}
+
+figure_sessions() {
+  local per_session=$(((BENCH_PRESSES + BENCH_ROUNDS - 1) / BENCH_ROUNDS))
+  local audio kind server round name
+  for audio in ${BENCH_AUDIO//,/ }; do
+    case $audio in
+      jack64 | jack128)
+        start_jack "${audio#jack}" || { note "$audio" "jackd did not start"; continue; }
+        kind=jack server=$jack_pid
+        ;;
+      pulse)
+        start_pulse || { note "$audio" "PulseAudio did not start"; continue; }
+        kind=pulse server=$pulse_pid
+        ;;
+      *)
+        note "$audio" "unknown audio set-up (jack64, jack128, pulse)"
+        continue
+        ;;
+    esac
+    echo "$server" >"$results/server.$audio"
+    for round in $(seq "$BENCH_ROUNDS"); do
+      # Run by run, the programs take turns.
+      for name in "${programs[@]}"; do
+        session "$audio" "$kind" "$name" "$round" "$server" "$per_session"
+      done
+    done
+    if [ "$kind" = jack ]; then stop_jack; else stop_pulse; fi
+  done
+}
+
+wants cost && figure_cost
+wants song && figure_song
+if wants firstframe || wants latency || wants idle || wants memory; then
+  if ! start_xvfb; then
+    note display "Xvfb did not start: no figure of the real window"
+    exit 0
+  fi
+  wants firstframe && figure_first_frame
+  if wants latency || wants idle || wants memory; then
+    figure_sessions
+  fi
+fi
+exit 0
