@@ -81,7 +81,9 @@ void SongPlayer::OnStepTimer() {
         scheduleStart_ = now + kSongStepInterval - (stepsTaken_ + 1) * kSongStepInterval;
         due = now + kSongStepInterval;
     }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now);
+    // The timer counts whole milliseconds: the nearest one keeps every step within half a
+    // millisecond of its due time, where rounding up would make each one up to 1 ms late.
+    const auto wait = std::chrono::round<std::chrono::milliseconds>(due - now);
     controls_.stepTimer.StartOnce(std::max(wait, std::chrono::milliseconds(0)));
 }
 

@@ -247,6 +247,25 @@ TEST(SongSchedule, LateTicksDoNotDelayTheStepsAfterThem) {
     EXPECT_EQ(rig.timer.dueAt, start + (std::size(lateness) + 1) * 150ms);
 }
 
+TEST(SongSchedule, TheTimerIsArmedForTheNearestMillisecondOfTheDueTime) {
+    std::string file;
+    for (int i = 0; i < 8; ++i) {
+        file += "100\r\n";
+    }
+    SongRig rig(file.c_str());
+    const auto start = rig.clock.now;
+    rig.song.StartSong();
+    const std::chrono::microseconds lateness[] = {300us, 600us, 499us, 501us, 999us, 1us};
+    for (std::size_t k = 0; k < std::size(lateness); ++k) {
+        rig.clock.now = rig.timer.dueAt + lateness[k];
+        rig.song.OnStepTimer();
+        const auto due = start + static_cast<int>(k + 2) * 150ms;
+        const auto off = rig.timer.dueAt - due;
+        EXPECT_LE(off, 500us) << "after a tick " << lateness[k].count() << " us late";
+        EXPECT_GE(off, -500us) << "after a tick " << lateness[k].count() << " us late";
+    }
+}
+
 TEST(SongSchedule, AfterAStallTheTempoResumesInsteadOfRushing) {
     SongRig rig("100\r\n100\r\n100\r\n100\r\n");
     rig.song.StartSong();
