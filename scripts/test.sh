@@ -39,4 +39,8 @@ LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
 run_variant core -DCMAKE_BUILD_TYPE=Debug -DVORNIC_BUILD_PROGRAM=OFF -DVORNIC_BUILD_BENCH=OFF \
     -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON -- -L unit
 
+# The three data-file readers under libFuzzer (a clang build of their floors), 60 s each.
+echo "== fuzz"
+scripts/fuzz.sh 60 || status=1
+
 exit $status
