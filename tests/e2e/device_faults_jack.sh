@@ -101,8 +101,8 @@ case $case_name in
     ;;
   stalled_server)
     # A stopped server drains nothing: some 2300 note-offs fill RtMidi's buffer of 16 KiB,
-    # and then the program waits for room, as it must while the server may come back. A
-    # hundred sweeps are 6500 note-offs. Once the server has died the wait must end.
+    # and then the send waits for room (RtMidi's JACK client waits without end). A hundred
+    # sweeps are 6500 note-offs. Once the server has died the wait must end.
     xdotool mousemove $(at 2000 $y_strip)
     await_messages $((2 + 65))
     kill -STOP "$jackd_pid"
