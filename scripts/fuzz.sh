@@ -16,7 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-    sed -n '5,9p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '6,10p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 
