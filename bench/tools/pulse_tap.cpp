@@ -72,12 +72,12 @@ class PulseTap final : public AudioTap {
                     std::string(pa_strerror(pa_context_errno(context_.get())));
             return false;
         }
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 1};
+        const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, kRate, 1};
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.fragsize = kFragmentFrames * sizeof(float);
         pa_threaded_mainloop_lock(loop_.get());
-        stream_.reset(pa_stream_new(context_.get(), "bench listener", &spec, nullptr));
+        stream_.reset(pa_stream_new(context_.get(), "bench listener", &format, nullptr));
         bool connected = false;
         if (stream_) {
             pa_stream_set_read_callback(stream_.get(), &PulseTap::OnReadable, this);
