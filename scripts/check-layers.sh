@@ -2,7 +2,7 @@
 # Fails when a source file includes against the direction of the floors
 #   ui -> performance -> midiout -> toolkit
 # (each floor may include only itself and the floors below it), when Qt is included outside
-# ui/, or FluidSynth, RtMidi or JACK outside midiout/backends/. Every target has the project
+# ui/, or FluidSynth, RtMidi, JACK or PulseAudio outside midiout/backends/. Every target has the project
 # root on its include path, so the compiler alone would accept any of these.
 # tests/ and bench/ may include any floor and any sound library; in bench/ only the harnesses
 # that drive the real window (bench/window/) may include Qt.
@@ -44,7 +44,7 @@ is_qt() {
 }
 
 is_sound_library() {
-    [[ $1 =~ ^[\<\"](fluidsynth\.h|fluidsynth/|rtmidi/|RtMidi\.h|jack/) ]]
+    [[ $1 =~ ^[\<\"](fluidsynth\.h|fluidsynth/|rtmidi/|RtMidi\.h|jack/|pulse/) ]]
 }
 
 violations=0
@@ -78,7 +78,7 @@ for file in "${files[@]}"; do
         fi
         if is_sound_library "$spelled"; then
             [[ $file == midiout/backends/* || $layer == bench ]] ||
-                report "$file" "$line" "$spelled" "FluidSynth, RtMidi and JACK belong to midiout/backends/ only"
+                report "$file" "$line" "$spelled" "FluidSynth, RtMidi, JACK and PulseAudio belong to midiout/backends/ only"
             continue
         fi
         [[ $layer == bench ]] && continue

@@ -1,11 +1,12 @@
 #include "midiout/backends/fluid_audio_output.h"
 
-#include <set>
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
+#include "midiout/backends/fluid_handles.h"
 #include "midiout/backends/jack_server_watch.h"
-#include "midiout/backends/thread_priority.h"
+#include "midiout/backends/pulse_synth_output.h"
 
 namespace vornic::midiout {
 namespace {
@@ -13,6 +14,20 @@ namespace {
 // The box shows the fixed text, ": ", this detail and a full stop within 127 bytes.
 constexpr std::size_t kMaxDetail = 75;
 constexpr std::size_t kMaxReason = 36;
+
+// FluidSynth's own drivers render without pause, whatever the synthesizer does.
+class FluidDriverOutput final : public SynthAudioOutput {
+  public:
+    // A JACK driver comes with a watch on its server: FluidSynth's driver only logs its loss.
+    FluidDriverOutput(FluidDriverPtr driver, std::unique_ptr<JackServerWatch> watch)
+        : watch_(std::move(watch)), driver_(std::move(driver)) {}
+    void OnMessage() override {}
+    bool Lost() const override { return watch_ && watch_->ServerGone(); }
+
+  private:
+    std::unique_ptr<JackServerWatch> watch_;
+    FluidDriverPtr driver_;  // freed first: its client goes before the watch's
+};
 
 bool Mentions(const std::vector<std::string>& texts, std::string_view part) {
     for (const auto& text : texts) {
@@ -23,17 +38,13 @@ bool Mentions(const std::vector<std::string>& texts, std::string_view part) {
     return false;
 }
 
-// PulseAudio's own reason ("Connection refused", "Access denied", ...) is the useful part.
-std::string PulseReason(const std::vector<std::string>& texts) {
-    static constexpr std::string_view kMarker = "failed with error: ";
-    if (Mentions(texts, "Connection refused")) {
+// PulseAudio's own reason ("Access denied", ...) is the useful part.
+std::string PulseReason(const PulseSynthStart& start) {
+    if (start.refused) {
         return "PulseAudio refused the connection";
     }
-    for (const auto& text : texts) {
-        const auto at = text.find(kMarker);
-        if (at != std::string::npos) {
-            return "PulseAudio: " + text.substr(at + kMarker.size(), kMaxReason);
-        }
+    if (!start.reason.empty()) {
+        return "PulseAudio: " + start.reason.substr(0, kMaxReason);
     }
     return "PulseAudio failed";
 }
@@ -42,11 +53,40 @@ std::string AlsaReason(const std::vector<std::string>& texts) {
     return Mentions(texts, "Failed to open the") ? "no ALSA device" : "ALSA failed";
 }
 
-FluidDriverPtr TryDriver(fluid_settings_t* settings, fluid_synth_t* synth, const char* name) {
+int IntSetting(fluid_settings_t* settings, const char* name, int fallback) {
+    int value = 0;
+    return fluid_settings_getint(settings, name, &value) == FLUID_OK ? value : fallback;
+}
+
+PulseSynthSettings PulseSettingsFrom(fluid_settings_t* settings) {
+    PulseSynthSettings pulse;
+    double rate = 0;
+    if (fluid_settings_getnum(settings, "synth.sample-rate", &rate) == FLUID_OK) {
+        pulse.sampleRate = static_cast<int>(rate);
+    }
+    // FluidSynth's own PulseAudio driver asked the server to hold one period and wrote a
+    // period at a time; the stream holds as much, in smaller blocks, so that a note waits
+    // less for its turn to be rendered.
+    const int period = IntSetting(settings, "audio.period-size", pulse.bufferFrames);
+    const int periods = IntSetting(settings, "audio.periods", 2);
+    pulse.bufferFrames = period;
+    pulse.blockFrames = std::max(period / std::max(periods, 1), 1);
+    // The priority FluidSynth gives its own audio threads.
+    pulse.realtimePriority = IntSetting(settings, "audio.realtime-prio", 0);
+    return pulse;
+}
+
+std::unique_ptr<SynthAudioOutput> TryDriver(fluid_settings_t* settings, fluid_synth_t* synth,
+                                            const char* name,
+                                            std::unique_ptr<JackServerWatch> watch = nullptr) {
     if (fluid_settings_setstr(settings, "audio.driver", name) != FLUID_OK) {
         return nullptr;
     }
-    return FluidDriverPtr(new_fluid_audio_driver(settings, synth));
+    FluidDriverPtr driver(new_fluid_audio_driver(settings, synth));
+    if (!driver) {
+        return nullptr;
+    }
+    return std::make_unique<FluidDriverOutput>(std::move(driver), std::move(watch));
 }
 
 }  // namespace
@@ -62,28 +102,19 @@ AudioOutputStart StartAudioOutput(fluid_settings_t* settings, fluid_synth_t* syn
         return texts;
     };
 
-    const std::set<pid_t> threadsBefore = ProcessThreads();
-    if (auto driver = TryDriver(settings, synth, "pulseaudio")) {
-        // FluidSynth renders on a real-time thread, but hands each block to PulseAudio's
-        // client thread, which libpulse starts at normal priority: on a busy machine that
-        // thread comes too late for a buffer of a few milliseconds, and the sound tears.
-        // It gets the renderer's priority; where real-time scheduling is not allowed,
-        // neither thread has it and nothing changes.
-        int priority = 0;
-        if (fluid_settings_getint(settings, "audio.realtime-prio", &priority) == FLUID_OK &&
-            priority > 0) {
-            RaiseNewThreads(threadsBefore, "threaded-ml", priority);
-        }
-        start.driver = std::move(driver);
+    auto pulse = PulseSynthOutput::Start(synth, PulseSettingsFrom(settings));
+    if (pulse.output) {
+        start.output = std::move(pulse.output);
         start.driverName = "pulseaudio";
         return start;
     }
-    reasons.push_back(PulseReason(takeLog()));
+    start.messages.push_back("PulseAudio: " + pulse.reason);
+    reasons.push_back(PulseReason(pulse));
 
     // FluidSynth's JACK driver would otherwise try to start a server and wait seconds for it.
-    if (JackServerRunning()) {
-        if (auto driver = TryDriver(settings, synth, "jack")) {
-            start.driver = std::move(driver);
+    if (auto watch = JackServerWatch::Connect()) {
+        if (auto output = TryDriver(settings, synth, "jack", std::move(watch))) {
+            start.output = std::move(output);
             start.driverName = "jack";
             return start;
         }
@@ -93,8 +124,8 @@ AudioOutputStart StartAudioOutput(fluid_settings_t* settings, fluid_synth_t* syn
         reasons.emplace_back("no JACK server");
     }
 
-    if (auto driver = TryDriver(settings, synth, "alsa")) {
-        start.driver = std::move(driver);
+    if (auto output = TryDriver(settings, synth, "alsa")) {
+        start.output = std::move(output);
         start.driverName = "alsa";
         return start;
     }

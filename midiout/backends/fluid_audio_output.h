@@ -1,23 +1,45 @@
-// Starts FluidSynth's audio output on the first driver that works here: PulseAudio (which
-// PipeWire also serves), then JACK when a server already runs, then ALSA.
+// Starts the synthesizer's audio output on the first one that works here: PulseAudio (which
+// PipeWire also serves) through a stream of our own, then FluidSynth's JACK driver when a
+// server already runs, then FluidSynth's ALSA driver.
 #pragma once
 
+#include <fluidsynth.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "midiout/backends/fluid_handles.h"
 #include "midiout/backends/fluid_log.h"
 
 namespace vornic::midiout {
 
-struct AudioOutputStart {
-    FluidDriverPtr driver;   // null when no driver would start
-    std::string driverName;  // FluidSynth's name of the driver that runs
-    std::string detail;      // when none runs: what was tried, short enough for the error box
-    std::vector<std::string> messages;  // FluidSynth's own error texts from the failed tries
+// A running audio output of the synthesizer. Freeing it stops the sound.
+class SynthAudioOutput {
+  public:
+    virtual ~SynthAudioOutput() = default;
+    SynthAudioOutput(const SynthAudioOutput&) = delete;
+    SynthAudioOutput& operator=(const SynthAudioOutput&) = delete;
+
+    // On the sending thread, each time the synthesizer has taken a message: an output that
+    // stopped while nothing sounded starts again. Cheap when it runs.
+    virtual void OnMessage() = 0;
+    // True once the sound server it plays to has gone (killed, crashed, restarted): it will
+    // never sound again, and another output must be started in its place. Any thread.
+    virtual bool Lost() const = 0;
+
+  protected:
+    SynthAudioOutput() = default;
 };
 
-// settings must already ask for the buffer size; the driver setting is chosen here.
+struct AudioOutputStart {
+    std::unique_ptr<SynthAudioOutput> output;  // null when none would start
+    std::string driverName;  // FluidSynth's name of the driver that runs ("pulseaudio", ...)
+    std::string detail;      // when none runs: what was tried, short enough for the error box
+    std::vector<std::string> messages;  // the error texts of the failed tries
+};
+
+// settings must already ask for the sample rate and buffer size; the driver setting is
+// chosen here.
 AudioOutputStart StartAudioOutput(fluid_settings_t* settings, fluid_synth_t* synth,
                                   FluidLogCapture& log);
 

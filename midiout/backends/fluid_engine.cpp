@@ -11,13 +11,14 @@
 
 namespace vornic::midiout {
 
-// Declared in the order of building; members are freed in reverse: driver, synth, settings,
-// and the log capture last, after every FluidSynth thread of ours has ended.
+// Declared in the order of building; members are freed in reverse: the audio output (which
+// renders from the synth), synth, settings, and the log capture last, after every FluidSynth
+// thread of ours has ended.
 struct FluidEngine::Parts {
     FluidLogCapture log;
     FluidSettingsPtr settings;
     FluidSynthPtr synth;
-    FluidDriverPtr driver;
+    std::unique_ptr<SynthAudioOutput> output;
     std::string driverName;
     std::vector<std::string> audioErrors;
 };
@@ -38,8 +39,6 @@ bool Configure(fluid_settings_t* settings, const FluidEngineSettings& wanted) {
                                  wanted.dynamicSampleLoading ? 1 : 0) == FLUID_OK &&
            fluid_settings_setint(settings, "audio.period-size", wanted.periodSize) == FLUID_OK &&
            fluid_settings_setint(settings, "audio.periods", wanted.periods) == FLUID_OK &&
-           // Otherwise PulseAudio picks a comfortable latency of its own, tens of ms.
-           fluid_settings_setint(settings, "audio.pulseaudio.adjust-latency", 0) == FLUID_OK &&
            // A JACK client nobody connects is never heard.
            fluid_settings_setint(settings, "audio.jack.autoconnect", 1) == FLUID_OK &&
            fluid_settings_setstr(settings, "audio.jack.id", "vornic") == FLUID_OK;
@@ -73,16 +72,20 @@ FluidEngine::Outcome FluidEngine::Create(const std::filesystem::path& soundfont,
 }
 
 ErrorCode FluidEngine::StartAudio(std::string& detail) {
-    if (parts_->driver) {
+    if (parts_->output && !parts_->output->Lost()) {
         return ErrorCode::kNone;
     }
+    // An output whose server went away would play to nobody: the next one that works here
+    // takes its place, or the user hears why none does.
+    parts_->output.reset();
+    parts_->driverName.clear();
     auto start = StartAudioOutput(parts_->settings.get(), parts_->synth.get(), parts_->log);
     parts_->audioErrors = std::move(start.messages);
-    if (!start.driver) {
+    if (!start.output) {
         detail = std::move(start.detail);
         return ErrorCode::kNoAudioOutput;
     }
-    parts_->driver = std::move(start.driver);
+    parts_->output = std::move(start.output);
     parts_->driverName = std::move(start.driverName);
     return ErrorCode::kNone;
 }
@@ -96,6 +99,14 @@ const std::vector<std::string>& FluidEngine::AudioErrors() const {
 }
 
 ErrorCode FluidEngine::Send(std::span<const std::uint8_t> bytes) {
+    const ErrorCode code = Dispatch(bytes);
+    if (code == ErrorCode::kNone && parts_->output) {
+        parts_->output->OnMessage();
+    }
+    return code;
+}
+
+ErrorCode FluidEngine::Dispatch(std::span<const std::uint8_t> bytes) {
     if (bytes.empty() || !IsStatusByte(bytes[0])) {
         return ErrorCode::kSendFailed;
     }

@@ -1,6 +1,6 @@
 // One FluidSynth engine: settings, synthesizer, the loaded soundfont and, once started, an
-// audio driver. The built-in synthesizer keeps one for the whole run; tests render from one
-// that has no driver.
+// audio output. The built-in synthesizer keeps one for the whole run; tests render from one
+// that has no output.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,8 @@ struct FluidEngineSettings {
     // instead of ~160 MB and ~150 ms for the whole font.
     bool dynamicSampleLoading = true;
     int sampleRate = 48000;
-    // 2 x 128 frames at 48 kHz is 5.3 ms: a player feels 10 ms.
+    // 2 x 128 frames at 48 kHz is 5.3 ms: a player feels 10 ms. FluidSynth's ALSA driver
+    // runs that buffer; the PulseAudio stream holds one period, rendered in `periods` blocks.
     int periodSize = 128;
     int periods = 2;
 };
@@ -36,24 +37,26 @@ class FluidEngine {
     // Settings and synthesizer with the soundfont loaded, and no audio output yet.
     static Outcome Create(const std::filesystem::path& soundfont,
                           const FluidEngineSettings& settings = {});
-    // Frees the audio driver, then the synthesizer, then the settings. With PulseAudio this
-    // waits for the stream to close, which takes over a second.
+    // Frees the audio output, then the synthesizer, then the settings.
     ~FluidEngine();
     FluidEngine(const FluidEngine&) = delete;
     FluidEngine& operator=(const FluidEngine&) = delete;
 
-    // Tries the audio drivers in turn. kNone, or kNoAudioOutput with what was tried in detail.
+    // Tries the audio outputs in turn, unless one runs whose server is still there. kNone, or
+    // kNoAudioOutput with what was tried in detail.
     ErrorCode StartAudio(std::string& detail);
-    // FluidSynth's name of the running driver ("pulseaudio", "jack", "alsa"); empty without.
+    // FluidSynth's name of the running output ("pulseaudio", "jack", "alsa"); empty without.
     std::string_view AudioDriver() const;
-    // FluidSynth's own error texts from the drivers the last failed StartAudio tried.
+    // The error texts of the outputs the last failed StartAudio tried: PulseAudio's for our
+    // stream, FluidSynth's own for its drivers.
     const std::vector<std::string>& AudioErrors() const;
 
-    // One channel message of 2 or 3 bytes, as the device sends it.
+    // One channel message of 2 or 3 bytes, as the device sends it. An output that stopped
+    // while nothing sounded starts again.
     ErrorCode Send(std::span<const std::uint8_t> bytes);
     // Silences every voice at once and brings programs and controllers back to their defaults.
     void Reset();
-    // Renders the next frames by hand; only for an engine with no audio driver.
+    // Renders the next frames by hand; only for an engine with no audio output.
     void Render(std::span<float> left, std::span<float> right);
 
     int SampleRate() const;
@@ -64,6 +67,7 @@ class FluidEngine {
   private:
     struct Parts;
     explicit FluidEngine(std::unique_ptr<Parts> parts);
+    ErrorCode Dispatch(std::span<const std::uint8_t> bytes);
 
     std::unique_ptr<Parts> parts_;
 };

@@ -50,7 +50,7 @@ OpenOutcome FluidSynthBackend::Open(const std::string& name) {
         engine_ = std::move(made.engine);
     }
     if (audio_ == SynthAudio::kSystem) {
-        // A driver that failed before is tried again: a sound server may have started since.
+        // An output that failed before is tried again: a sound server may have started since.
         std::string detail;
         const ErrorCode code = engine_->StartAudio(detail);
         if (code != ErrorCode::kNone) {

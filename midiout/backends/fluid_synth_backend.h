@@ -1,6 +1,6 @@
 // The built-in General MIDI synthesizer as an output backend. Its engine is made at the
-// first open and kept until the backend goes: re-opening must not wait for an audio driver
-// to stop, which takes PulseAudio over a second.
+// first open and kept until the backend goes: re-opening must not wait for the soundfont to
+// load and an audio output to stop and start again.
 #pragma once
 
 #include <filesystem>
@@ -16,15 +16,15 @@ namespace vornic::midiout {
 inline constexpr const char* kBuiltinSynthName = "Built-in GM synthesizer";
 
 enum class SynthAudio {
-    kSystem,  // the first audio driver that works here
-    kNone,    // no driver: whoever holds the engine renders it by hand
+    kSystem,  // the first audio output that works here
+    kNone,    // no output: whoever holds the engine renders it by hand
 };
 
 class FluidSynthBackend final : public OutputBackend {
   public:
     FluidSynthBackend(std::filesystem::path soundfontDir, SynthAudio audio,
                       FluidEngineSettings settings = {});
-    // Frees the engine: with PulseAudio this blocks for over a second.
+    // Frees the engine, which stops its sound at once.
     ~FluidSynthBackend() override;
 
     std::vector<std::string> List() override;

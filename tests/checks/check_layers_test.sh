@@ -12,7 +12,7 @@ put() { mkdir -p "$tree/$(dirname "$1")"; printf '%s\n' "${@:2}" >"$tree/$1"; }
 
 put toolkit/pick_list.h '#pragma once'
 put midiout/midi_out.h '#pragma once' '#include "toolkit/pick_list.h"'
-put midiout/backends/synth.cpp '#include <fluidsynth.h>' '#include <jack/jack.h>' '#include "midiout/midi_out.h"'
+put midiout/backends/synth.cpp '#include <fluidsynth.h>' '#include <jack/jack.h>' '#include <pulse/pulseaudio.h>' '#include "midiout/midi_out.h"'
 put performance/near.h '#pragma once'
 put performance/player.cpp '#include "near.h"' '#include "midiout/midi_out.h"' '// #include "ui/window.h"' '#include <vector>'
 put ui/window.h '#pragma once' '#include <QWidget>' '#include "performance/near.h"' '#include "toolkit/pick_list.h"'
@@ -30,18 +30,20 @@ put toolkit/to_tests.h '#include "tests/support/fake.h"'
 put midiout/qt.cpp '#include <QObject>' '#include <QtCore/QTimer>'
 put performance/sound.cpp '#include <vector>' '#include "RtMidi.h"'
 put midiout/core.cpp '#include <jack/midiport.h>'
+put performance/stream.cpp '#include <pulse/simple.h>'
 put bench/qt.cpp '#include <QString>'
 
 expected="bench/qt.cpp:1: includes <QString>: Qt belongs to ui/ only
 midiout/angle.h:2: includes <performance/near.h>: midiout may include only midiout/, toolkit/
-midiout/core.cpp:1: includes <jack/midiport.h>: FluidSynth, RtMidi and JACK belong to midiout/backends/ only
+midiout/core.cpp:1: includes <jack/midiport.h>: FluidSynth, RtMidi, JACK and PulseAudio belong to midiout/backends/ only
 midiout/qt.cpp:1: includes <QObject>: Qt belongs to ui/ only
 midiout/qt.cpp:2: includes <QtCore/QTimer>: Qt belongs to ui/ only
 performance/climb.cpp:1: includes \"../ui/window.h\": performance may include only performance/, midiout/, toolkit/
-performance/sound.cpp:2: includes \"RtMidi.h\": FluidSynth, RtMidi and JACK belong to midiout/backends/ only
+performance/sound.cpp:2: includes \"RtMidi.h\": FluidSynth, RtMidi, JACK and PulseAudio belong to midiout/backends/ only
+performance/stream.cpp:1: includes <pulse/simple.h>: FluidSynth, RtMidi, JACK and PulseAudio belong to midiout/backends/ only
 performance/up.cpp:2: includes \"ui/window.h\": performance may include only performance/, midiout/, toolkit/
 toolkit/to_tests.h:1: includes \"tests/support/fake.h\": toolkit may include only toolkit/
-check-layers: 9 wrong include(s); the floors are ui -> performance -> midiout -> toolkit"
+check-layers: 10 wrong include(s); the floors are ui -> performance -> midiout -> toolkit"
 
 if "$checker" "$tree" >"$tree/wrong.out" 2>&1; then
     echo "FAIL: wrong includes were accepted:"; cat "$tree/wrong.out"; exit 1

@@ -81,6 +81,7 @@ the window|libqt6widgets6
 the built-in synthesizer|libfluidsynth3
 ALSA and JACK MIDI ports|librtmidi6
 JACK|libjack-jackd2-0
+the synthesizer's PulseAudio stream|libpulse0
 the synthesizer's General MIDI soundfont|fluid-soundfont-gm
 any other General MIDI soundfont|sf2-soundfont-gm
 the window's Chinese labels|fonts-wqy-microhei
