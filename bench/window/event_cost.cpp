@@ -39,6 +39,7 @@ constexpr int kStrikeKeys[] = {26, 31};
 
 struct Gesture {
     std::size_t messages;
+    std::function<void(int)> before;   // what leads to it, unmeasured
     std::function<void(int)> deliver;  // the measured event, by ordinal
     std::function<void(int)> after;    // what follows it, unmeasured
 };
@@ -76,6 +77,13 @@ int Run(std::string_view kind, int count, const char* dataDir) {
     Gesture gesture;
     if (kind == "strike") {
         gesture = {kStrikeMessages,
+                   // The pointer comes to the key before it presses there, as the window
+                   // system reports it. A press at a new place would make Qt send a move of
+                   // its own first, and count a move's dispatch into the strike.
+                   [&](int i) {
+                       Mouse(handle, strikeAt[i % 2], Qt::NoButton, Qt::NoButton,
+                             QEvent::MouseMove);
+                   },
                    [&](int i) {
                        Mouse(handle, strikeAt[i % 2], Qt::LeftButton, Qt::LeftButton,
                              QEvent::MouseButtonPress);
@@ -87,7 +95,7 @@ int Run(std::string_view kind, int count, const char* dataDir) {
     } else if (kind == "burst") {
         const QPoint centre = strip->mapTo(&window, strip->rect().center());
         const QPoint moveTo[] = {centre - QPoint(20, 0), centre + QPoint(20, 0)};
-        gesture = {kBurstMessages,
+        gesture = {kBurstMessages, [](int) {},
                    [&, moveTo](int i) {
                        Mouse(handle, moveTo[i % 2], Qt::NoButton, Qt::NoButton, QEvent::MouseMove);
                    },
@@ -98,6 +106,7 @@ int Run(std::string_view kind, int count, const char* dataDir) {
 
     for (int i = 0; i < kWarmUp + count; ++i) {
         const bool measured = i >= kWarmUp;
+        gesture.before(i);
         const std::size_t before = platform.Count();
         if (measured) {
             CALLGRIND_START_INSTRUMENTATION;
