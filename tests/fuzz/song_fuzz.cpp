@@ -14,7 +14,7 @@
 #include "midiout/short_message.h"
 #include "performance/song_line.h"
 #include "performance/song_player.h"
-#include "support/performance_rig.h"
+#include "support/song_rig.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -82,38 +82,6 @@ const TempDir& SongDirectory() {
     return directory;
 }
 
-// The window's lists and bars as start-up leaves them, wired to the playing logic.
-struct SongRig : PerformanceRig {
-    FakeProgramDirectory programDirectory{SongDirectory().Path()};
-    FakePickList devices, instruments;
-    FakeScrollBar transpositionBar;
-    FakeClock clock;
-    FakeTimer timer{clock};
-    FakeSwitch button;
-    SongPlayer song{
-        state, pointer, {devices, instruments, transpositionBar, timer, button}, programDirectory,
-        box,   clock};
-
-    SongRig() : PerformanceRig(36, kVelocity) {
-        platform.devices = {"Port A"};
-        midiOut.ListDevices(devices);
-        devices.onSelect = [this] {
-            midiOut.OpenDevice(static_cast<std::int16_t>(devices.ItemData(devices.ListIndex())));
-        };
-        for (int i = 0; i < 10; ++i) {
-            instruments.AddItem("program " + std::to_string(i));
-        }
-        instruments.onSelect = [this] {
-            midiOut.ProgramChange(kChannel, 0, static_cast<std::int16_t>(instruments.ListIndex()));
-        };
-        transpositionBar.onChange = [this](int v) {
-            pointer.SetTransposition(static_cast<std::int16_t>(v));
-        };
-        devices.Select(1);
-        transpositionBar.SetValue(36);
-    }
-};
-
 void CheckMessages(const std::vector<std::uint32_t>& sent) {
     for (const std::uint32_t message : sent) {
         const auto unpacked = vornic::midiout::UnpackShortMessage(message);
@@ -132,7 +100,7 @@ void CheckMessages(const std::vector<std::uint32_t>& sent) {
 }
 
 void CheckPlay(std::string_view song) {
-    SongRig rig;
+    SongRig rig(SongDirectory().Path(), 10, kVelocity);
     SongDirectory().Write(kSongFileName, song);
     rig.song.StartSong();
     Require(rig.box.shown.empty(), "starting a readable song shows no box");

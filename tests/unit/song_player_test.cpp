@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/performance_rig.h"
+#include "support/song_rig.h"
 #include "support/temp_dir.h"
 
 namespace vornic::performance {
@@ -16,40 +16,19 @@ using ::testing::HasSubstr;
 using namespace std::chrono_literals;
 using namespace vornic::testing;
 
-// The window's lists and bars as start-up leaves them, wired to the playing logic.
-struct SongRig : PerformanceRig {
+// Made before the rig, which reads its song from there.
+struct SongFolder {
     TempDir dir;
-    FakeProgramDirectory programDirectory{dir.Path()};
-    FakePickList devices, instruments;
-    FakeScrollBar transpositionBar;
-    FakeClock clock;
-    FakeTimer timer{clock};
-    FakeSwitch button;
-    SongPlayer song{
-        state, pointer, {devices, instruments, transpositionBar, timer, button}, programDirectory,
-        box,   clock};
+};
 
-    explicit SongRig(const char* songFile) {
+// The song file in a folder of the test's own, instrument 44 chosen as start-up would, and
+// the start-up messages cleared.
+struct SongTestRig : SongFolder, SongRig {
+    explicit SongTestRig(const char* songFile) : SongRig(dir.Path(), 128) {
         if (songFile) {
             dir.Write(kSongFileName, songFile);
         }
-        platform.devices = {"Port A"};
-        midiOut.ListDevices(devices);
-        devices.onSelect = [this] {
-            midiOut.OpenDevice(static_cast<std::int16_t>(devices.ItemData(devices.ListIndex())));
-        };
-        for (int i = 0; i < 128; ++i) {
-            instruments.AddItem("program " + std::to_string(i));
-        }
-        instruments.onSelect = [this] {
-            midiOut.ProgramChange(kChannel, 0, static_cast<std::int16_t>(instruments.ListIndex()));
-        };
-        transpositionBar.onChange = [this](int v) {
-            pointer.SetTransposition(static_cast<std::int16_t>(v));
-        };
-        devices.Select(1);
         instruments.Select(44);
-        transpositionBar.SetValue(36);
         ClearSent();
     }
 
@@ -57,15 +36,10 @@ struct SongRig : PerformanceRig {
         song.StartSong();
         ClearSent();
     }
-    // One tick of the step timer, exactly when it falls due.
-    void Tick() {
-        clock.now = timer.dueAt;
-        song.OnStepTimer();
-    }
 };
 
 TEST(SongStart, SelectsDeviceInstrumentAndTransposition) {
-    SongRig rig("End\r\n");
+    SongTestRig rig("End\r\n");
     rig.song.StartSong();
     EXPECT_THAT(rig.platform.events, ElementsAre("close", "open -1", "B0 00 00", "C0 09"));
     EXPECT_EQ(rig.devices.ListIndex(), 0);
@@ -79,7 +53,7 @@ TEST(SongStart, SelectsDeviceInstrumentAndTransposition) {
 }
 
 TEST(SongStart, SelectionHandlersRunAgainWhenAlreadySelected) {
-    SongRig rig("End\r\n");
+    SongTestRig rig("End\r\n");
     rig.devices.Select(0);
     rig.instruments.Select(9);
     rig.ClearSent();
@@ -88,7 +62,7 @@ TEST(SongStart, SelectionHandlersRunAgainWhenAlreadySelected) {
 }
 
 TEST(SongStart, MissingFileSaysSoAndChangesNothing) {
-    SongRig rig(nullptr);
+    SongTestRig rig(nullptr);
     rig.song.StartSong();
     ASSERT_EQ(rig.box.shown.size(), 1u);
     EXPECT_THAT(rig.box.shown[0], HasSubstr((rig.dir.Path() / "haap.txt").string()));
@@ -104,7 +78,7 @@ TEST(SongStart, MissingFileSaysSoAndChangesNothing) {
 struct StepCase {
     const char* name;
     const char* file;
-    std::function<void(SongRig&)> before;  // after the start, before the ticks
+    std::function<void(SongTestRig&)> before;  // after the start, before the ticks
     int ticks;
     std::vector<std::string> sent;
 };
@@ -118,7 +92,7 @@ class SongStepTest : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(SongStepTest, SendsExactly) {
     const StepCase& c = GetParam();
-    SongRig rig(c.file);
+    SongTestRig rig(c.file);
     rig.pointer.PlayPointerKey(2);  // the pointer struck key 2 before the song
     rig.Start();
     if (c.before) {
@@ -135,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SongStepTest,
     ::testing::Values(StepCase{"NoteStepWithRetriggerTrue",
                                "9\r\nEnd\r\n",
-                               [](SongRig& r) { r.state.retrigger = true; },
+                               [](SongTestRig& r) { r.state.retrigger = true; },
                                1,
                                {"80 22 00", "90 30 3F", "80 30 00", "90 48 3F"}},
                       StepCase{"RetriggerFalseAndLastKeyIsTheFirstKey",
@@ -173,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(SongStep, TranspositionMovedDuringTheSongMovesTheNextNoteOff) {
-    SongRig rig("9\r\n10\r\nEnd\r\n");
+    SongTestRig rig("9\r\n10\r\nEnd\r\n");
     rig.Start();
     rig.Tick();
     rig.transpositionBar.SetValue(40);
@@ -184,7 +158,7 @@ TEST(SongStep, TranspositionMovedDuringTheSongMovesTheNextNoteOff) {
 }
 
 TEST(SongStep, RetriggerIsTrueAfterEveryStepButEndLeavesIt) {
-    SongRig rig("9\r\n100\r\nEnd\r\n");
+    SongTestRig rig("9\r\n100\r\nEnd\r\n");
     rig.Start();
     rig.Tick();
     EXPECT_TRUE(rig.state.retrigger);
@@ -200,7 +174,7 @@ TEST(SongStep, RetriggerIsTrueAfterEveryStepButEndLeavesIt) {
 TEST(SongEnd, EndMutesAllClosesAndGivesTheButtonBack) {
     const char* files[] = {"End\r\n", " End \r\n", "9\r\n", "9"};  // no End: ends at file end
     for (const char* file : files) {
-        SongRig rig(file);
+        SongTestRig rig(file);
         rig.Start();
         const int steps = std::string(file).find("End") == std::string::npos ? 2 : 1;
         for (int i = 0; i < steps; ++i) {
@@ -221,7 +195,7 @@ TEST(SongEnd, EndMutesAllClosesAndGivesTheButtonBack) {
 }
 
 TEST(SongEnd, LinesAfterEndAreNeverRead) {
-    SongRig rig("End\r\n9\r\n");
+    SongTestRig rig("End\r\n9\r\n");
     rig.Start();
     rig.Tick();
     rig.ClearSent();
@@ -234,7 +208,7 @@ TEST(SongSchedule, LateTicksDoNotDelayTheStepsAfterThem) {
     for (int i = 0; i < 10; ++i) {
         file += "100\r\n";
     }
-    SongRig rig(file.c_str());
+    SongTestRig rig(file.c_str());
     const auto start = rig.clock.now;
     rig.song.StartSong();
     const std::chrono::milliseconds lateness[] = {0ms, 40ms, 3ms, 120ms, 149ms, 0ms, 10ms};
@@ -252,7 +226,7 @@ TEST(SongSchedule, TheTimerIsArmedForTheNearestMillisecondOfTheDueTime) {
     for (int i = 0; i < 8; ++i) {
         file += "100\r\n";
     }
-    SongRig rig(file.c_str());
+    SongTestRig rig(file.c_str());
     const auto start = rig.clock.now;
     rig.song.StartSong();
     const std::chrono::microseconds lateness[] = {300us, 600us, 499us, 501us, 999us, 1us};
@@ -267,7 +241,7 @@ TEST(SongSchedule, TheTimerIsArmedForTheNearestMillisecondOfTheDueTime) {
 }
 
 TEST(SongSchedule, AfterAStallTheTempoResumesInsteadOfRushing) {
-    SongRig rig("100\r\n100\r\n100\r\n100\r\n");
+    SongTestRig rig("100\r\n100\r\n100\r\n100\r\n");
     rig.song.StartSong();
     rig.Tick();
     rig.clock.now = rig.timer.dueAt + 1000ms;  // held up for a second
