@@ -39,18 +39,26 @@ server_failed() {
   return 1
 }
 
+# Usage: await_server NAME PID LOG CHECK...: waits until CHECK succeeds, for at most 10 s;
+# fails with the end of the server's log when the server exits first or never answers.
+await_server() {
+  local name=$1 pid=$2 log=$3
+  shift 3
+  local deadline=$((SECONDS + 10))
+  until "$@"; do
+    process_running "$pid" || { server_failed "$name exited while starting" "$log"; return 1; }
+    [ "$SECONDS" -lt "$deadline" ] || { server_failed "$name did not answer within 10 s" "$log"; return 1; }
+    sleep 0.02
+  done
+}
+
 start_xvfb() {
   local dir=$bench_work/xvfb
   mkdir -p "$dir"
   Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset \
     5>"$dir/displayfd" >"$dir/log" 2>&1 </dev/null &
   xvfb_pid=$!
-  local deadline=$((SECONDS + 10))
-  until [ -s "$dir/displayfd" ]; do
-    process_running "$xvfb_pid" || { xvfb_pid=""; server_failed "Xvfb exited while starting" "$dir/log"; return 1; }
-    [ "$SECONDS" -lt "$deadline" ] || server_failed "Xvfb reported no display within 10 s" "$dir/log" || return 1
-    sleep 0.02
-  done
+  await_server Xvfb "$xvfb_pid" "$dir/log" test -s "$dir/displayfd" || return 1
   export DISPLAY=":$(head -n1 "$dir/displayfd")"
   unset WAYLAND_DISPLAY
 }
@@ -63,13 +71,10 @@ start_jack() {
   jack_log=$bench_work/jackd-$period.log
   jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "$period" >"$jack_log" 2>&1 </dev/null &
   jack_pid=$!
-  local deadline=$((SECONDS + 10))
-  until [ "$(timeout 3 jack_wait -c 2>/dev/null)" = running ]; do
-    process_running "$jack_pid" || { jack_pid=""; server_failed "jackd exited while starting" "$jack_log"; return 1; }
-    [ "$SECONDS" -lt "$deadline" ] || server_failed "jackd did not answer within 10 s" "$jack_log" || return 1
-    sleep 0.05
-  done
+  await_server jackd "$jack_pid" "$jack_log" jack_answers
 }
+
+jack_answers() { [ "$(timeout 3 jack_wait -c 2>/dev/null)" = running ]; }
 
 stop_jack() {
   stop_pid "$jack_pid"
@@ -96,13 +101,10 @@ start_pulse() {
     --log-target=stderr </dev/null >"$pulse_log" 2>&1 &
   pulse_pid=$!
   export PULSE_SERVER="unix:$runtime/pulse/native"
-  local deadline=$((SECONDS + 10))
-  until timeout 2 pactl list short sinks 2>/dev/null | grep -q "$bench_sink"; do
-    process_running "$pulse_pid" || { pulse_pid=""; server_failed "PulseAudio exited while starting" "$pulse_log"; return 1; }
-    [ "$SECONDS" -lt "$deadline" ] || server_failed "PulseAudio did not answer within 10 s" "$pulse_log" || return 1
-    sleep 0.05
-  done
+  await_server PulseAudio "$pulse_pid" "$pulse_log" pulse_answers
 }
+
+pulse_answers() { timeout 2 pactl list short sinks 2>/dev/null | grep -q "$bench_sink"; }
 
 stop_pulse() {
   stop_pid "$pulse_pid"
