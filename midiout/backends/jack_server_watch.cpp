@@ -1,7 +1,5 @@
 #include "midiout/backends/jack_server_watch.h"
 
-#include <thread>
-
 namespace vornic::midiout {
 namespace {
 
@@ -16,7 +14,7 @@ void SilenceJackMessages() {
     jack_set_info_function(&Discard);
 }
 
-std::unique_ptr<JackServerWatch> JackServerWatch::Connect() {
+std::unique_ptr<JackServerWatch> JackServerWatch::Connect(CycleCounting counting) {
     SilenceJackMessages();
     std::unique_ptr<JackServerWatch> watch(new JackServerWatch);
     jack_status_t status{};
@@ -25,33 +23,46 @@ std::unique_ptr<JackServerWatch> JackServerWatch::Connect() {
         return nullptr;
     }
     jack_on_shutdown(watch->client_.get(), &JackServerWatch::OnShutdown, watch.get());
+    if (counting == CycleCounting::kOn) {
+        if (jack_set_process_callback(watch->client_.get(), &JackServerWatch::OnProcess,
+                                      watch.get()) != 0 ||
+            jack_activate(watch->client_.get()) != 0) {
+            return nullptr;
+        }
+    }
     return watch;
 }
 
-void JackServerWatch::OnShutdown(void* self) {
-    static_cast<JackServerWatch*>(self)->gone_.store(true, std::memory_order_release);
-}
-
-bool JackServerWatch::AwaitNewCycles(std::chrono::milliseconds limit) const {
-    // The frame time at the start of the cycle in progress, read from the server's shared
-    // state: this client needs no process callback of its own for it.
-    const jack_nframes_t start = jack_last_frame_time(client_.get());
-    const jack_nframes_t twoCycles = 2 * jack_get_buffer_size(client_.get());
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!ServerGone()) {
-        if (jack_last_frame_time(client_.get()) - start >= twoCycles) {
-            return true;
+int JackServerWatch::OnProcess(jack_nframes_t /*frames*/, void* self) {
+    auto& watch = *static_cast<JackServerWatch*>(self);
+    // Counted before waiters are looked for, and both sequentially consistent, so that a
+    // waiter either sees this cycle in its check or is seen here.
+    watch.cycles_.fetch_add(1);
+    if (watch.waiters_.load() > 0) {
+        // This thread runs the server's cycle and must not block: when the waiter holds the
+        // lock (between its check and its sleep), the next cycle wakes it instead.
+        if (watch.wakeMutex_.try_lock()) {
+            watch.wakeMutex_.unlock();
+            watch.wake_.notify_all();
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return false;
+    return 0;
 }
 
-bool JackServerRunning() {
-    return JackServerWatch::Connect() != nullptr;
+void JackServerWatch::OnShutdown(void* self) {
+    auto& watch = *static_cast<JackServerWatch*>(self);
+    watch.gone_.store(true, std::memory_order_release);
+    // No cycle will come to wake a waiter: this is its last chance before its deadline.
+    { const std::lock_guard<std::mutex> lock(watch.wakeMutex_); }
+    watch.wake_.notify_all();
+}
+
+bool JackServerWatch::AwaitCycles(std::uint64_t count, Clock::time_point deadline) {
+    std::unique_lock<std::mutex> lock(wakeMutex_);
+    waiters_.fetch_add(1);
+    wake_.wait_until(lock, deadline, [&] { return ServerGone() || CyclesSeen() >= count; });
+    waiters_.fetch_sub(1);
+    return !ServerGone() && CyclesSeen() >= count;
 }
 
 }  // namespace vornic::midiout

@@ -1,13 +1,16 @@
 // Whether a JACK server runs, asked quietly and without ever starting one; kept, the answer
-// also hears when that server goes away. Shared by the built-in synthesizer's choice of audio
-// driver and the JACK port backend.
+// also hears when that server goes away and, when asked to, counts its process cycles. Shared
+// by the built-in synthesizer's choice of audio driver and the JACK port backend.
 #pragma once
 
 #include <jack/jack.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace vornic::midiout {
 
@@ -15,21 +18,31 @@ namespace vornic::midiout {
 // a paragraph for a missing server, and a missing server is no error for this program.
 void SilenceJackMessages();
 
+// A watch that counts cycles joins the server's graph (with no ports) and runs a process
+// callback every cycle; one that does not only talks to the server.
+enum class CycleCounting { kOff, kOn };
+
 // A port-less client of ours, opened with JackNoStartServer.
 class JackServerWatch {
   public:
-    // Null when no server runs. Silences libjack first.
-    static std::unique_ptr<JackServerWatch> Connect();
+    using Clock = std::chrono::steady_clock;
+
+    // Null when no server runs, or when a counting watch could not join the graph. Silences
+    // libjack first.
+    static std::unique_ptr<JackServerWatch> Connect(CycleCounting counting = CycleCounting::kOff);
     JackServerWatch(const JackServerWatch&) = delete;
     JackServerWatch& operator=(const JackServerWatch&) = delete;
 
     // True once the server has told this client it is shutting down.
     bool ServerGone() const { return gone_.load(std::memory_order_acquire); }
 
-    // Waits until the server has begun two process cycles since the call, so that a
-    // connection made before it carries data from then on; false when the limit passed or
-    // the server went first.
-    bool AwaitNewCycles(std::chrono::milliseconds limit) const;
+    // The process cycles this client has run; stays 0 unless it counts them. A plain atomic
+    // read, cheap enough for every message.
+    std::uint64_t CyclesSeen() const { return cycles_.load(); }
+
+    // Sleeps until CyclesSeen() reaches count: true then, false when the deadline came first
+    // or the server went. Woken by the cycle that reaches it or by the server's shutdown.
+    bool AwaitCycles(std::uint64_t count, Clock::time_point deadline);
 
   private:
     struct ClientCloser {
@@ -38,14 +51,18 @@ class JackServerWatch {
 
     JackServerWatch() = default;
 
-    // Runs on libjack's thread.
+    // Run on libjack's threads.
+    static int OnProcess(jack_nframes_t frames, void* self);
     static void OnShutdown(void* self);
 
     std::atomic<bool> gone_{false};
-    std::unique_ptr<jack_client_t, ClientCloser> client_;  // closed before gone_ dies
+    std::atomic<std::uint64_t> cycles_{0};
+    // Waiters announce themselves, so that a cycle with nobody waiting touches no lock.
+    std::atomic<int> waiters_{0};
+    std::mutex wakeMutex_;
+    std::condition_variable wake_;
+    // Closed first: closing stops libjack's threads, so no callback outlives what it uses.
+    std::unique_ptr<jack_client_t, ClientCloser> client_;
 };
-
-// Connects a throw-away watch: true when a server answered.
-bool JackServerRunning();
 
 }  // namespace vornic::midiout

@@ -1,32 +1,67 @@
 #include "midiout/backends/rtmidi_jack_ports.h"
 
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "midiout/backends/jack_send_budget.h"
 #include "midiout/backends/jack_server_watch.h"
 #include "midiout/backends/rtmidi_session.h"
 
 namespace vornic::midiout {
 namespace {
 
-// RtMidi's JACK client waits without end for room in its buffer, and once the server has
-// gone nothing makes room: so no message is handed to it after that.
+// How long a send waits for a stopped server to take what it was given before: long enough
+// for a busy machine's hiccup, short enough not to freeze the window for a player to see.
+constexpr auto kStallLimit = std::chrono::milliseconds(200);
+
+// RtMidi's JACK client waits without end for room in its ring, and once the server has
+// stopped or gone nothing makes room: so no message is handed to it that would have to wait.
+// A message without room waits here, for a limited time, for the server's cycles to take what
+// is queued; a stalled server that resumes within the limit gets every message.
 class JackPortDevice final : public OutputDevice {
   public:
     JackPortDevice(std::unique_ptr<JackServerWatch> watch, std::unique_ptr<OutputDevice> port)
         : watch_(std::move(watch)), port_(std::move(port)) {}
 
     ErrorCode Send(std::span<const std::uint8_t> bytes) override {
-        if (watch_->ServerGone()) {
+        if (!MakeRoom(bytes.size())) {
             return ErrorCode::kSendFailed;
         }
         return port_->Send(bytes);
     }
 
   private:
+    bool MakeRoom(std::size_t messageBytes) {
+        std::optional<JackServerWatch::Clock::time_point> deadline;
+        while (!watch_->ServerGone()) {
+            const std::uint64_t cycles = watch_->CyclesSeen();
+            if (budget_.TryQueue(messageBytes, cycles)) {
+                return true;
+            }
+            // Once a wait has run out, the server is not waited for again until it has run
+            // a cycle: otherwise each of a gesture's many messages would wait in turn.
+            if (JackSendBudget::NeverFits(messageBytes) || stalledAt_ == cycles) {
+                return false;
+            }
+            if (!deadline) {
+                deadline = JackServerWatch::Clock::now() + kStallLimit;
+            }
+            if (!watch_->AwaitCycles(budget_.CyclesForRoom(), *deadline)) {
+                stalledAt_ = watch_->CyclesSeen();
+                return false;
+            }
+        }
+        return false;
+    }
+
     std::unique_ptr<JackServerWatch> watch_;
     std::unique_ptr<OutputDevice> port_;  // closed first
+    JackSendBudget budget_;
+    std::optional<std::uint64_t> stalledAt_;  // the count when the last wait ran out
 };
 
 // The watch is asked first each time because RtMidi would say on stderr that no server runs.
@@ -43,7 +78,7 @@ class JackPortBackend final : public OutputBackend {
     }
 
     OpenOutcome Open(const std::string& name) override {
-        auto watch = JackServerWatch::Connect();
+        auto watch = JackServerWatch::Connect(CycleCounting::kOn);
         if (!watch) {
             OpenOutcome outcome;
             outcome.code = ErrorCode::kDeviceGone;
@@ -55,9 +90,11 @@ class JackPortBackend final : public OutputBackend {
             // The server has made the connection, but the cycle already running may still
             // use the graph without it, and a message sent into that cycle would be lost:
             // the first note after a device choice or a song start. Wait for a cycle that
-            // begins with the connection (a few milliseconds; a stalled server is not
-            // waited for long, and what it then loses it would lose anyway).
-            watch->AwaitNewCycles(std::chrono::milliseconds(200));
+            // began after the connection: the second the watch runs from now (a few
+            // milliseconds; a stalled server is not waited for long, and what it then loses
+            // it would lose anyway).
+            watch->AwaitCycles(watch->CyclesSeen() + 2,
+                               JackServerWatch::Clock::now() + kStallLimit);
             outcome.device =
                 std::make_unique<JackPortDevice>(std::move(watch), std::move(outcome.device));
         }

@@ -3,7 +3,8 @@
 #   drag            in the middle of a drag across the keys;
 #   mute_strip      while the pointer sweeps over the mute strip, 65 note-offs a move;
 #   stalled_server  after it stopped (SIGSTOP) during such sweeps, so that RtMidi's buffer is
-#                   full and the program waits for room when the server dies.
+#                   full: the port stops waiting for room after a moment, or when the server
+#                   dies, whichever comes first.
 # The refused gesture shows exactly one box, whatever number of its messages were refused; the
 # window still answers, the built-in synthesizer chosen afterwards is heard at a PulseAudio
 # null sink, and Power ends the program with status 0.
@@ -101,8 +102,9 @@ case $case_name in
     ;;
   stalled_server)
     # A stopped server drains nothing: some 2300 note-offs fill RtMidi's buffer of 16 KiB,
-    # and then the send waits for room (RtMidi's JACK client waits without end). A hundred
-    # sweeps are 6500 note-offs. Once the server has died the wait must end.
+    # and RtMidi's JACK client would wait for room without end. A hundred sweeps are 6500
+    # note-offs. The port waits for room no more than a moment (the box may come while the
+    # server is still stopped), and no longer once the server has died.
     xdotool mousemove $(at 2000 $y_strip)
     await_messages $((2 + 65))
     kill -STOP "$jackd_pid"
