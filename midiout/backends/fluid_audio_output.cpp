@@ -6,6 +6,7 @@
 
 #include "midiout/backends/fluid_handles.h"
 #include "midiout/backends/jack_server_watch.h"
+#include "midiout/backends/jack_synth_output.h"
 #include "midiout/backends/pulse_synth_output.h"
 
 namespace vornic::midiout {
@@ -58,12 +59,16 @@ int IntSetting(fluid_settings_t* settings, const char* name, int fallback) {
     return fluid_settings_getint(settings, name, &value) == FLUID_OK ? value : fallback;
 }
 
+int SampleRateOf(fluid_settings_t* settings, int fallback) {
+    double rate = 0;
+    return fluid_settings_getnum(settings, "synth.sample-rate", &rate) == FLUID_OK
+               ? static_cast<int>(rate)
+               : fallback;
+}
+
 PulseSynthSettings PulseSettingsFrom(fluid_settings_t* settings) {
     PulseSynthSettings pulse;
-    double rate = 0;
-    if (fluid_settings_getnum(settings, "synth.sample-rate", &rate) == FLUID_OK) {
-        pulse.sampleRate = static_cast<int>(rate);
-    }
+    pulse.sampleRate = SampleRateOf(settings, pulse.sampleRate);
     // FluidSynth's own PulseAudio driver asked the server to hold one period and wrote a
     // period at a time; the stream holds as much, in smaller blocks, so that a note waits
     // less for its turn to be rendered.
@@ -113,6 +118,14 @@ AudioOutputStart StartAudioOutput(fluid_settings_t* settings, fluid_synth_t* syn
 
     // FluidSynth's JACK driver would otherwise try to start a server and wait seconds for it.
     if (auto watch = JackServerWatch::Connect()) {
+        std::string jackReason;
+        if (auto output =
+                JackSynthOutput::Start(synth, SampleRateOf(settings, 48000), jackReason)) {
+            start.output = std::move(output);
+            start.driverName = "jack";
+            return start;
+        }
+        start.messages.push_back(jackReason);
         if (auto output = TryDriver(settings, synth, "jack", std::move(watch))) {
             start.output = std::move(output);
             start.driverName = "jack";

@@ -1,6 +1,7 @@
 // Starts the synthesizer's audio output on the first one that works here: PulseAudio (which
-// PipeWire also serves) through a stream of our own, then FluidSynth's JACK driver when a
-// server already runs, then FluidSynth's ALSA driver.
+// PipeWire also serves) through a stream of our own, then, when a JACK server already runs, a
+// JACK client of our own (or FluidSynth's JACK driver, where the server's rate differs from
+// the synthesizer's), then FluidSynth's ALSA driver.
 #pragma once
 
 #include <fluidsynth.h>

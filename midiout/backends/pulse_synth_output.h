@@ -1,6 +1,6 @@
 // The synthesizer played through a PulseAudio stream of our own, rendered on the stream's
 // real-time thread. Unlike FluidSynth's PulseAudio driver, which writes without pause, it
-// corks the stream once nothing has sounded for a while (PulseCorkGate) and uncorks it at the
+// corks the stream once nothing has sounded for a while (SilenceGate) and uncorks it at the
 // next message, so that a silent keyboard does not keep the program and the sound server busy;
 // for a moment after the uncork the clock paces the stream (PulseCatchUp).
 #pragma once
@@ -16,8 +16,8 @@
 
 #include "midiout/backends/fluid_audio_output.h"
 #include "midiout/backends/pulse_catch_up.h"
-#include "midiout/backends/pulse_cork_gate.h"
 #include "midiout/backends/pulse_handles.h"
+#include "midiout/backends/silence_gate.h"
 
 namespace vornic::midiout {
 
@@ -73,7 +73,7 @@ class PulseSynthOutput final : public SynthAudioOutput {
     const std::size_t rewindFrames_;
     const pa_buffer_attr playingBuffer_;
     const pa_buffer_attr corkedBuffer_;
-    PulseCorkGate gate_;
+    SilenceGate gate_;
     PulseCatchUp catchUp_;
     std::vector<float> block_;
     bool corked_ = false;  // the mainloop thread's view; the gate holds the senders'

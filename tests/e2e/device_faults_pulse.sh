@@ -78,7 +78,7 @@ case $case_name in
     ;;
   with_jack)
     choose_builtin_synth
-    # FluidSynth's JACK client is named after the program; its ports connect themselves.
+    # The synthesizer's JACK client is named after the program; its ports connect themselves.
     synth_on_jack() {
       local ports
       ports=$(jack_lsp -c 2>/dev/null) || return 1

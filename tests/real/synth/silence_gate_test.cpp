@@ -11,7 +11,7 @@
 
 #include "midiout/backends/fluid_soundfont.h"
 #include "midiout/backends/fluid_synth_backend.h"
-#include "midiout/backends/pulse_cork_gate.h"
+#include "midiout/backends/silence_gate.h"
 
 namespace vornic::midiout {
 namespace {
@@ -35,12 +35,12 @@ struct GateCase {
     friend void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class PulseCorkGateTest : public ::testing::TestWithParam<GateCase> {};
+class SilenceGateTest : public ::testing::TestWithParam<GateCase> {};
 
-TEST_P(PulseCorkGateTest, AnswersEachStep) {
+TEST_P(SilenceGateTest, AnswersEachStep) {
     const GateCase& c = GetParam();
     ASSERT_EQ(c.steps.size(), c.expected.size());
-    PulseCorkGate gate(kQuiet);
+    SilenceGate gate(kQuiet);
     std::vector<float> block(2 * kBlock);
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
         std::fill(block.begin(), block.end(), 0.0f);
@@ -54,7 +54,7 @@ TEST_P(PulseCorkGateTest, AnswersEachStep) {
                 answer = gate.OnBlock(block, kBlock, 0);
                 break;
             case Step::kFaintBlock:
-                block[kBlock + 3] = -1.2f * PulseCorkGate::kInaudible;
+                block[kBlock + 3] = -1.2f * SilenceGate::kInaudible;
                 answer = gate.OnBlock(block, kBlock, 0);
                 break;
             case Step::kVoiceBlock:
@@ -70,7 +70,7 @@ TEST_P(PulseCorkGateTest, AnswersEachStep) {
 
 using enum Step;
 INSTANTIATE_TEST_SUITE_P(
-    Steps, PulseCorkGateTest,
+    Steps, SilenceGateTest,
     ::testing::Values(
         // Four silent blocks make the quiet span; the fourth corks.
         GateCase{"CorksAfterTheQuietSpan",
@@ -118,7 +118,7 @@ Fade FadeOfReleasedNote(int program) {
     const auto rate = static_cast<std::size_t>(engine.SampleRate());
     Fade fade;
     fade.quietBlocks = rate / 5 / kBlock;
-    PulseCorkGate gate(fade.quietBlocks * kBlock);
+    SilenceGate gate(fade.quietBlocks * kBlock);
     std::vector<float> left(kBlock);
     std::vector<float> right(kBlock);
     std::vector<float> both(2 * kBlock);
@@ -145,7 +145,7 @@ Fade FadeOfReleasedNote(int program) {
             fade.voicesGone = block;
         }
         const bool audible = std::any_of(both.begin(), both.end(), [](float sample) {
-            return std::fabs(sample) >= PulseCorkGate::kInaudible;
+            return std::fabs(sample) >= SilenceGate::kInaudible;
         });
         if (audible) {
             fade.lastAudible = block;
@@ -154,12 +154,12 @@ Fade FadeOfReleasedNote(int program) {
     return fade;
 }
 
-class PulseCorkGateFadeTest : public ::testing::TestWithParam<int> {};
+class SilenceGateFadeTest : public ::testing::TestWithParam<int> {};
 
 // The stream corks only after the release and the reverb have fallen below what a 24-bit
 // sample shows and stayed there for the quiet span; the reverb rings on after the last voice
 // has ended, so the voice count alone would cut the tail.
-TEST_P(PulseCorkGateFadeTest, CorksOnlyOnceTheTailHasDiedAway) {
+TEST_P(SilenceGateFadeTest, CorksOnlyOnceTheTailHasDiedAway) {
     const Fade fade = FadeOfReleasedNote(GetParam());
     ASSERT_NE(fade.corked, 0u) << "never corked";
     ASSERT_NE(fade.voicesGone, 0u);
@@ -167,7 +167,7 @@ TEST_P(PulseCorkGateFadeTest, CorksOnlyOnceTheTailHasDiedAway) {
     EXPECT_EQ(fade.corked, fade.lastAudible + fade.quietBlocks);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, PulseCorkGateFadeTest,
+INSTANTIATE_TEST_SUITE_P(Programs, SilenceGateFadeTest,
                          ::testing::Values(0, 19, 73),  // piano, organ, flute
                          [](const auto& info) { return "Program" + std::to_string(info.param); });
 

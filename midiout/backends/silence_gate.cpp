@@ -1,4 +1,4 @@
-#include "midiout/backends/pulse_cork_gate.h"
+#include "midiout/backends/silence_gate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,25 +8,34 @@ namespace {
 
 bool Inaudible(std::span<const float> samples) {
     return std::all_of(samples.begin(), samples.end(),
-                       [](float sample) { return std::fabs(sample) < PulseCorkGate::kInaudible; });
+                       [](float sample) { return std::fabs(sample) < SilenceGate::kInaudible; });
 }
 
 }  // namespace
 
-PulseCorkGate::PulseCorkGate(std::size_t quietFrames) : quietFramesNeeded_(quietFrames) {}
+SilenceGate::SilenceGate(std::size_t quietFrames) : quietFramesNeeded_(quietFrames) {}
 
-bool PulseCorkGate::OnMessage() {
+bool SilenceGate::OnMessage() {
     return phase_.exchange(Phase::kMessaged, std::memory_order_acq_rel) == Phase::kCorked;
 }
 
-bool PulseCorkGate::OnBlock(std::span<const float> samples, std::size_t frames, int activeVoices) {
+bool SilenceGate::OnBlock(std::span<const float> samples, std::size_t frames, int activeVoices) {
+    return OnBlock(Inaudible(samples), frames, activeVoices);
+}
+
+bool SilenceGate::OnBlock(std::span<const float> left, std::span<const float> right,
+                          int activeVoices) {
+    return OnBlock(Inaudible(left) && Inaudible(right), left.size(), activeVoices);
+}
+
+bool SilenceGate::OnBlock(bool inaudible, std::size_t frames, int activeVoices) {
     // This block may have been rendered before the message reached the synthesizer; the next
     // one comes after it, so the count starts again from there.
     if (phase_.exchange(Phase::kQuiet, std::memory_order_acq_rel) == Phase::kMessaged) {
         quietFrames_ = 0;
         return false;
     }
-    if (activeVoices > 0 || !Inaudible(samples)) {
+    if (activeVoices > 0 || !inaudible) {
         quietFrames_ = 0;
         return false;
     }
