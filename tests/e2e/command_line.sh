@@ -28,10 +28,7 @@ port="$client:in"
 
 # Named at start-up: the receiver gets start-up's bank select and program change, and
 # nothing is chosen by hand.
-"$vornic" --device "$port" >"$work/vornic.log" 2>&1 &
-vornic_pid=$!
-await_window
-await_messages 2
+start_vornic_on_receiver "$vornic"
 [ "$(received_lines)" = $'B0 00 00\nC0 2C' ] ||
   fail "start-up with --device sent: $(received_lines | tr '\n' ',')"
 power_off

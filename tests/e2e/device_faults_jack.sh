@@ -41,12 +41,8 @@ trap 'stop_mover; xdotool mouseup 1 2>/dev/null; stop_vornic; stop_receiver; rm 
 
 jackd_pid=$(jack_server_pid)
 start_receiver "$receiver"
-port="$client:in"
-"$vornic" --device "$port" >"$work/vornic.log" 2>&1 &
-vornic_pid=$!
-await_window
-# Start-up's bank select and program change: the port is open and carries messages.
-await_messages 2
+# Start-up's bank select and program change arrive: the port is open and carries messages.
+start_vornic_on_receiver "$vornic"
 
 # The receiver, a JACK client like the program's port, leaves once libjack has told it that
 # the server went away; the program's own client hears it at the same moment.

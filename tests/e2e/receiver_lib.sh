@@ -15,6 +15,16 @@ start_receiver() {
   wait_for 10 "'ready' from the receiver" grep -qx ready "$work/received"
 }
 
+# Starts the program with the receiver's port named at start-up (--device), and waits for
+# its window and for start-up's bank select and program change at the receiver.
+start_vornic_on_receiver() {
+  local vornic=$1
+  "$vornic" --device "$client:in" >"$work/vornic.log" 2>&1 &
+  vornic_pid=$!
+  await_window
+  await_messages 2
+}
+
 # Ends the receiver and waits for it: it prints what arrived before it stopped, so the
 # record is complete afterwards.
 stop_receiver() {
