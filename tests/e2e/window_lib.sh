@@ -71,7 +71,20 @@ await_window() {
   left=$X
   top=$((Y + HEIGHT - 228))
   width=$WIDTH
+  wait_for 15 "the end of start-up (a device named in the list, or a box)" start_up_done
 }
+
+# The device part of start-up runs once the window has shown its first frame. Until it has
+# opened a device the device list (ComDevies, text from 960,645) is empty and takes no
+# choice, and gestures are dropped. It is over once the list names the opened device, or a
+# box says why none opened.
+device_list_named() {
+  local colours
+  colours=$(import -window root -crop "80x12+$((left + 64))+$((top + 43))" miff:- 2>/dev/null |
+    identify -format %k - 2>/dev/null) || return 1
+  [ "${colours:-1}" -gt 1 ]
+}
+start_up_done() { device_list_named || [ -n "$(windows_titled "$box_title")" ]; }
 
 # A place in the client area given in twips (15 twips a pixel), as xdotool's "x y".
 at() { echo "$((left + $1 / 15)) $((top + $2 / 15))"; }
