@@ -106,6 +106,39 @@ class WheelOnlyWhenFocused final : public QObject {
     }
 };
 
+// Colours a list flat. The style sheet paints the background and the edge (a palette alone
+// is shaded into a gradient by the style); the palette holds the text and arrow colour, and
+// the shades the sheet's background gives the drop-down button. Finding nothing to change in
+// the palette when it draws, the style keeps drawing with the same one: a colour in the
+// sheet, or other shades, would make a new palette on every paint, and Qt's pixmap cache,
+// keyed by palette, would keep a new arrow for each (about 1 kB a repaint, up to 10 MB).
+void ColourList(QComboBox& combo, QColor background, QColor text) {
+    const QPalette standard = combo.palette();
+    QPalette palette = standard;
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::Button, background);
+    // Qt's style sheet shades a solid background by these factors.
+    palette.setColor(QPalette::Light, background.lighter(115));
+    palette.setColor(QPalette::Midlight, background.lighter(107));
+    palette.setColor(QPalette::Dark, background.darker(150));
+    palette.setColor(QPalette::Shadow, background.darker(300));
+    for (const auto role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text}) {
+        palette.setColor(role, text);
+    }
+    combo.setPalette(palette);
+    // The edge and the drop-down list keep the standard colours, named here because the
+    // palette that the sheet would name them from is the box's own now.
+    combo.setStyleSheet(QString("QComboBox { background-color: %1; border: 1px solid %2; "
+                                "padding-left: 3px; } "
+                                "QComboBox QAbstractItemView { background-color: %3; color: %4; }")
+                            .arg(background.name(), standard.color(QPalette::Shadow).name(),
+                                 standard.color(QPalette::Base).name(),
+                                 standard.color(QPalette::Text).name()));
+    // The default popup delegate draws entries in the box's own text colour, white on the
+    // popup's white; this one follows the popup's rule above.
+    combo.setItemDelegate(new QStyledItemDelegate(&combo));
+}
+
 QWidget* MakeDropDownList(const ControlRow& row, QWidget* parent) {
     auto* combo = new QComboBox(parent);
     combo->setFocusPolicy(Qt::StrongFocus);
@@ -114,19 +147,7 @@ QWidget* MakeDropDownList(const ControlRow& row, QWidget* parent) {
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setMaxVisibleItems(16);
     if (row.background.paint == Paint::Custom || row.text.paint == Paint::Custom) {
-        // A palette alone is shaded into a gradient by the style; a style sheet gives the
-        // flat colour asked for. The drop-down list keeps the standard colours.
-        const QColor background = ToQColor(row.background.rgb);
-        const QColor text = ToQColor(row.text.rgb);
-        combo->setStyleSheet(
-            QString("QComboBox { background-color: %1; color: %2; "
-                    "border: 1px solid palette(shadow); padding-left: 3px; } "
-                    "QComboBox QAbstractItemView { background-color: palette(base); "
-                    "color: palette(text); }")
-                .arg(background.name(), text.name()));
-        // The default popup delegate draws entries in the box's own text colour, white on
-        // the popup's white; this one follows the popup's rule above.
-        combo->setItemDelegate(new QStyledItemDelegate(combo));
+        ColourList(*combo, ToQColor(row.background.rgb), ToQColor(row.text.rgb));
     }
     return combo;
 }

@@ -3,10 +3,12 @@
 # the keys, characters typed on the top row, choices in the four lists (the device list holds
 # the built-in synthesizer and a JACK receiver's port), clicks and drags on the two scroll
 # bars, sweeps over the mute strip, and the song, started and left to run under the rest.
-# Boxes that come up are closed with Return and counted. It passes when the program never
-# died, answered to the end, ended through Power with status 0, printed no sanitizer report,
-# and its anonymous memory at the end is within 10% of what it was after the warm-up
-# (the first minute, or the first third of a shorter run).
+# Boxes that come up are closed with Return and counted by the gesture that brought them up;
+# the first few are kept as pictures beside the other artifacts. It passes when the program
+# never died, answered to the end, ended through Power with status 0, printed no sanitizer
+# report, and its memory at the end is within 10% of what it was after the warm-up (the first
+# minute, or the first third of a shorter run): its resident anonymous memory, or in a
+# sanitizer build the heap it holds, which gdb reads from ASan.
 # The gestures come from a seed, printed at the start; the same seed plays the same gestures.
 # Usage (under scripts/with-xvfb.sh and scripts/with-jack.sh):
 #   soak.sh <seconds> <seed|random> <vornic executable> <jack_midi_receiver executable>
@@ -26,6 +28,27 @@ fi
 [[ $seed =~ ^[0-9]+$ ]] || { echo "soak: <seed> must be a whole number or 'random'" >&2; exit 2; }
 warmup=$((duration >= 180 ? 60 : duration / 3))
 sample_every=$((duration >= 180 ? 30 : 5))
+
+rss_kib() { awk '/^RssAnon:/ {print $2}' "/proc/$vornic_pid/status"; }
+# In a sanitizer build the resident memory is mostly ASan's: its allocator keeps the pages it
+# once gave to blocks of each size for that size, and the sizes its quarantine holds shift
+# with the gestures, so it climbed 14% in ten minutes while the heap grew 2%.
+# There the measure is the heap the program holds, as ASan counts it.
+if ldd "$vornic" 2>/dev/null | grep -q 'libasan'; then
+  command -v gdb >/dev/null ||
+    { echo "soak: reading a sanitizer build's heap needs gdb (Debian package gdb)" >&2; exit 2; }
+  memory_measure="live heap"
+  memory_kib() {
+    timeout 30 gdb -p "$vornic_pid" -batch -nx -iex 'set auto-solib-add off' \
+      -ex 'sharedlibrary libasan' -ex 'print (long)__sanitizer_get_current_allocated_bytes()' \
+      2>/dev/null | awk '/^\$1 = [0-9]+$/ {print int($3 / 1024)}'
+  }
+  memory_beside() { echo " (RssAnon $(rss_kib) kB)"; }
+else
+  memory_measure="RssAnon"
+  memory_kib() { rss_kib; }
+  memory_beside() { :; }
+fi
 echo "e2e: soak for $duration s with seed $seed (replay: the same seed as the second argument)"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vornic-soak.XXXXXX")
@@ -40,7 +63,9 @@ sanitizer_report() {
     "$work/vornic.log" || true
 }
 describe_soak() {
-  echo "e2e: seed $seed, $gestures gestures played ($(gesture_tally)), $boxes_closed box(es) closed"
+  local boxes="$boxes_closed box(es) closed"
+  [ "$boxes_closed" -eq 0 ] || boxes+=" (after: $(boxes_tally))"
+  echo "e2e: seed $seed, $gestures gestures played ($(gesture_tally)), $boxes"
 }
 died() {
   local status=0
@@ -75,11 +100,27 @@ gesture_tally() {
   echo "${out%, }"
 }
 
+# The boxes are counted by what brought them up, and the first few are kept as pictures
+# (their text is drawn, so xdotool cannot read it): a run tells what its boxes said.
+readonly boxes_pictured=8
+declare -A boxes_after=()
+box_cause=""
 close_boxes() {
+  local cause=${box_cause:-$last_gesture}
   while box_open; do
-    close_box
     boxes_closed=$((boxes_closed + 1))
+    boxes_after[$cause]=$((${boxes_after[$cause]:-0} + 1))
+    if [ -n "$artifacts" ] && [ "$boxes_closed" -le "$boxes_pictured" ]; then
+      mkdir -p "$artifacts"
+      import -window root "$artifacts/box-$boxes_closed-${cause// /-}.png" 2>/dev/null || true
+    fi
+    close_box
   done
+}
+boxes_tally() {
+  local cause out=""
+  for cause in "${!boxes_after[@]}"; do out+="$cause ${boxes_after[$cause]}, "; done
+  echo "${out%, }"
 }
 
 # Places in the client area, in twips.
@@ -124,6 +165,7 @@ readonly list_names=(device instrument layout range)
 choose_in_list() {
   pick ${#list_points[@]}
   local which=$picked
+  box_cause=${list_names[$which]}
   xdotool mousemove $(at ${list_points[$which]}) click 1
   wait_for 10 "${list_names[$which]} list popup, or a box (the window does not answer)" popup_or_box
   if box_open; then
@@ -186,7 +228,6 @@ rest() {
 
 readonly kinds=(drag drag drag drag drag type type type type list list list list list
                 scroll scroll scroll mute mute song rest)
-memory_kib() { awk '/^RssAnon:/ {print $2}' "/proc/$vornic_pid/status"; }
 # The first entry of a list, chosen as a user would.
 choose_first() {
   xdotool mousemove $(at $1) click 1
@@ -200,6 +241,7 @@ choose_first() {
 # instrument to the next: each sample is taken with the same one, the piano, on the built-in
 # synthesizer.
 memory_state() {
+  box_cause="memory sample"
   choose_first "${list_points[0]}"
   choose_first "${list_points[1]}"
   close_boxes
@@ -211,14 +253,16 @@ kib=0
 sample_memory() {
   memory_state
   kib=$(memory_kib)
-  samples+=("$1 s: $kib kB")
-  echo "e2e: memory at $1 s: RssAnon $kib kB"
+  [[ $kib =~ ^[0-9]+$ ]] || fail "could not read the program's $memory_measure at $1 s"
+  samples+=("$1 s: $kib kB$(memory_beside)")
+  echo "e2e: memory at $1 s: $memory_measure $kib kB"
 }
 sample_memory 0
 
 while [ $((SECONDS - start)) -lt "$duration" ]; do
   pick ${#kinds[@]}
   last_gesture=${kinds[$picked]}
+  box_cause=""
   case $last_gesture in
     drag) drag ;;
     type) type_keys ;;
@@ -254,7 +298,7 @@ if [ -n "$artifacts" ]; then
   import -window root "$artifacts/end.png" 2>/dev/null || true
 fi
 describe_soak
-echo "e2e: memory samples (RssAnon, each on the built-in synthesizer's piano):"
+echo "e2e: memory samples ($memory_measure, each on the built-in synthesizer's piano):"
 printf 'e2e:   %s\n' "${samples[@]}"
 echo "e2e: the receiver got $(received_lines | wc -l) messages"
 power_off
@@ -263,7 +307,7 @@ report=$(sanitizer_report)
 $report
 $(describe_soak)"
 [ -n "$baseline" ] || baseline=$final
-echo "e2e: memory: $baseline kB after the warm-up, $final kB at the end" \
+echo "e2e: $memory_measure: $baseline kB after the warm-up, $final kB at the end" \
   "($(awk -v a="$baseline" -v b="$final" 'BEGIN { printf "%+.1f%%", (b - a) * 100 / a }'))"
 awk -v a="$baseline" -v b="$final" 'BEGIN { exit !(b <= a * 1.10) }' ||
   fail "memory grew by more than 10% after the warm-up: $baseline kB -> $final kB"

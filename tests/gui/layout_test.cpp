@@ -1,5 +1,7 @@
 // The window as built from its layout: places in twips, the window's frame, menu, fonts,
-// focus order, the bars' steps, and a picture checked at places computed from twips.
+// focus order, the bars' steps, a picture checked at places computed from twips, and the
+// coloured lists, drawn as a style sheet alone would draw them but with one palette.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -9,9 +11,16 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOption>
+#include <QStyledItemDelegate>
 #include <QTest>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "window_fixture.h"
 
@@ -29,6 +38,48 @@ QRect TwipRect(int left, int top, int width, int height) {
     return QRect(Px(left), Px(top), Px(width), Px(height));
 }
 
+// The colours the layout gives the device and instrument lists: white on lavender.
+const QColor kListBackground(0x80, 0x80, 0xFF);
+const QColor kListText(0xFF, 0xFF, 0xFF);
+
+// Beside a list, one coloured by a style sheet alone, that sheet holding every colour: the
+// look the window's lists must have.
+std::unique_ptr<QComboBox> ListColouredBySheetAlone(const QComboBox& list) {
+    auto reference = std::make_unique<QComboBox>(list.parentWidget());
+    reference->setGeometry(list.geometry());
+    reference->setFont(list.font());
+    for (int i = 0; i < list.count(); ++i) {
+        reference->addItem(list.itemText(i));
+    }
+    reference->setCurrentIndex(list.currentIndex());
+    reference->setStyleSheet(QString("QComboBox { background-color: %1; color: %2; "
+                                     "border: 1px solid palette(shadow); padding-left: 3px; } "
+                                     "QComboBox QAbstractItemView { "
+                                     "background-color: palette(base); color: palette(text); }")
+                                 .arg(kListBackground.name(), kListText.name()));
+    // The default delegate would draw the entries in the box's white.
+    reference->setItemDelegate(new QStyledItemDelegate(reference.get()));
+    reference->show();
+    return reference;
+}
+
+// The style under a list's style sheet, noting the palette each drop-down arrow is drawn
+// with: Qt's pixmap cache keeps a drawn arrow under that palette's key.
+class ArrowPalettes final : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_IndicatorArrowDown) {
+            keys.push_back(option->palette.cacheKey());
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    mutable std::vector<qint64> keys;
+};
+
 }  // namespace
 
 class LayoutTest : public QObject {
@@ -45,6 +96,10 @@ class LayoutTest : public QObject {
     void accessibleNames();
     void bars();
     void picture();
+    void colouredLists_data();
+    void colouredLists();
+    void colouredListsDrawnWithOnePalette_data();
+    void colouredListsDrawnWithOnePalette();
 };
 
 void LayoutTest::placesAndSizes_data() {
@@ -301,6 +356,90 @@ void LayoutTest::picture() {
     const QColor list =
         image.pixelColor((client + QPoint(Px(240 + 660) + 140, Px(420 + 180) + 12)) * scale);
     QVERIFY2(list.blue() > 200 && list.red() > 90 && list.red() < 170, qPrintable(list.name()));
+}
+
+void LayoutTest::colouredLists_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("chosen");  // -1: no choice shown
+    QTest::newRow("devices") << "ComDevies" << 1;
+    QTest::newRow("instruments, none chosen") << "ComSounds" << -1;
+    QTest::newRow("instruments") << "ComSounds" << 44;
+}
+
+void LayoutTest::colouredLists() {
+    QFETCH(QString, name);
+    QFETCH(int, chosen);
+    ShownWindow shown;
+    auto* list = qobject_cast<QComboBox*>(shown.window->Control(qPrintable(name)));
+    QVERIFY(list != nullptr);
+    list->setCurrentIndex(chosen);
+    const auto reference = ListColouredBySheetAlone(*list);
+    // The states the soak and a user bring about; each is brought about on the list, which is
+    // drawn, then on the reference.
+    struct State {
+        const char* name;
+        std::function<void(QComboBox&)> bringAbout;
+    };
+    const State states[] = {
+        {"unfocused", [&](QComboBox&) { shown.Keys()->setFocus(); }},
+        {"focused", [](QComboBox& box) { box.setFocus(Qt::TabFocusReason); }},
+        {"disabled",
+         [&](QComboBox& box) {
+             shown.Keys()->setFocus();
+             box.setEnabled(false);
+         }},
+    };
+    QDir().mkpath(VORNIC_GUI_ARTIFACTS);
+    for (const State& state : states) {
+        state.bringAbout(*list);
+        const QImage drawn = list->grab().toImage();
+        state.bringAbout(*reference);
+        const QImage expected = reference->grab().toImage();
+        const QString stem = QString(VORNIC_GUI_ARTIFACTS) + "/" + name + "-" + state.name;
+        if (drawn != expected) {
+            drawn.save(stem + "-drawn.png");
+            expected.save(stem + "-expected.png");
+        }
+        QVERIFY2(drawn == expected,
+                 qPrintable(QString("%1 %2 differs from a list coloured by a style sheet "
+                                    "alone; see %3-*.png")
+                                .arg(name, state.name, stem)));
+    }
+    // The drop-down list keeps the standard colours.
+    const auto popupPicture = [](QComboBox& box) {
+        box.setEnabled(true);
+        box.showPopup();
+        const QImage picture = box.view()->window()->grab().toImage();
+        box.hidePopup();
+        return picture;
+    };
+    QVERIFY2(popupPicture(*list) == popupPicture(*reference),
+             qPrintable(name + "'s drop-down list differs"));
+}
+
+void LayoutTest::colouredListsDrawnWithOnePalette_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("devices") << "ComDevies";
+    QTest::newRow("instruments") << "ComSounds";
+}
+
+void LayoutTest::colouredListsDrawnWithOnePalette() {
+    QFETCH(QString, name);
+    ArrowPalettes recorder(QApplication::style()->name());
+    ShownWindow shown;
+    auto* list = qobject_cast<QComboBox*>(shown.window->Control(qPrintable(name)));
+    QVERIFY(list != nullptr);
+    list->setStyle(&recorder);  // under the list's style sheet
+    for (int paint = 0; paint < 3; ++paint) {
+        list->setCurrentIndex(paint % 2);
+        list->grab();
+    }
+    // A new palette on every paint would add an arrow to the cache each time, and the
+    // program's memory would grow as it is played.
+    QVERIFY2(recorder.keys.size() >= 3, qPrintable(QString::number(recorder.keys.size())));
+    for (const qint64 key : recorder.keys) {
+        QCOMPARE(key, recorder.keys.front());
+    }
 }
 
 QTEST_MAIN(LayoutTest)
