@@ -140,7 +140,17 @@ ErrorCode FluidEngine::Dispatch(std::span<const std::uint8_t> bytes) {
                 fluid_synth_noteoff(synth, channel, data1);
                 return ErrorCode::kNone;
             }
-            return Checked(fluid_synth_noteon(synth, channel, data1, data2));
+            if (fluid_synth_noteon(synth, channel, data1, data2) == FLUID_OK) {
+                return ErrorCode::kNone;
+            }
+            // FluidSynth gives a note only voices its renderer has run since they were last
+            // started or taken over; while the audio thread is held up (JACK xruns on a
+            // loaded machine) a burst of notes finds all of them taken. A synthesizer out of
+            // voices drops the note, as any does: the output has not failed, and a box would
+            // stop the player in the middle of a song. A channel without an instrument has.
+            return fluid_synth_get_active_voice_count(synth) >= fluid_synth_get_polyphony(synth)
+                       ? ErrorCode::kNone
+                       : ErrorCode::kSendFailed;
         case 0xA0:
             return Checked(fluid_synth_key_pressure(synth, channel, data1, data2));
         case 0xB0:

@@ -267,6 +267,25 @@ TEST(SynthSend, DrumChannelPlaysWhileMelodicChannelIsSilent) {
     EXPECT_GT(Rms(synth.Render(0.2)), 1e-3);
 }
 
+// FluidSynth gives a note only voices its renderer has run since they were last started or
+// taken over: while the audio thread is held up (JACK xruns on a loaded machine) a burst of
+// notes finds all 256 taken, and FluidSynth refuses the next one. A synthesizer out of voices
+// drops that note, as any does; the output has not failed.
+TEST(SynthSend, NotesBeyondThePolyphonyBetweenTwoRendersAreDropped) {
+    RenderedSynth synth;
+    constexpr int kPolyphonyInPianoNotes = 256 / 2;  // FluidR3's piano takes two voices a note
+    for (int i = 0; i < kPolyphonyInPianoNotes + 20; ++i) {
+        const auto note = static_cast<std::uint8_t>(36 + i % 48);
+        ASSERT_EQ(synth.Send({0x90, note, 100}), ErrorCode::kNone) << "note " << i;
+        ASSERT_EQ(synth.Send({0x80, note, 0}), ErrorCode::kNone) << "note " << i;
+    }
+    EXPECT_EQ(synth.Engine().ActiveVoices(), 256);  // the burst did fill every voice
+    // Once the renderer has run, the voices are free again and a note sounds.
+    synth.Render(0.01);
+    synth.SendAll({{0x90, 69, 100}});
+    EXPECT_GT(Rms(synth.Render(0.2)), 1e-3);
+}
+
 struct SoundfontCase {
     const char* name;
     std::vector<const char*> present;
