@@ -117,12 +117,7 @@ case $case_name in
     ;;
 esac
 
-if [ -n "$artifacts" ]; then
-  mkdir -p "$artifacts"
-  import -window root "$artifacts/box.png" 2>/dev/null || true
-fi
-[ "$(box_count)" -eq 1 ] || fail "$(box_count) boxes for one refused gesture"
-close_box
+close_the_only_box "one refused gesture"
 # The refused gesture's other messages (up to 64 more note-offs) went on after the box had
 # closed; a second box from them would be open before the window takes the next click.
 expect_no_box

@@ -66,12 +66,7 @@ case $case_name in
     echo "e2e: the song played on to its end, $((SECONDS - song_start)) s after its start"
     choose_builtin_synth
     wait_for 10 "box saying why the built-in synthesizer cannot sound" box_open
-    if [ -n "$artifacts" ]; then
-      mkdir -p "$artifacts"
-      import -window root "$artifacts/box.png" 2>/dev/null || true
-    fi
-    [ "$(box_count)" -eq 1 ] || fail "$(box_count) boxes for one device choice"
-    close_box
+    close_the_only_box "one device choice"
     expect_no_box
     echo "e2e: one box for the built-in synthesizer with no audio server"
     power_off

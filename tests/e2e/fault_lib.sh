@@ -149,3 +149,14 @@ expect_synth_heard() {
     fail "the built-in synthesizer was not heard ($what): peak $peak"
   echo "e2e: the built-in synthesizer was heard ($what): peak $peak"
 }
+
+# Keeps a picture of the open box among the artifacts, checks that it is the only one, and
+# closes it. Usage: close_the_only_box "what brought it up"
+close_the_only_box() {
+  if [ -n "$artifacts" ]; then
+    mkdir -p "$artifacts"
+    import -window root "$artifacts/box.png" 2>/dev/null || true
+  fi
+  [ "$(box_count)" -eq 1 ] || fail "$(box_count) boxes for $1"
+  close_box
+}
