@@ -114,8 +114,8 @@ std::string PulseSynthOutput::Connect(bool& refused) {
         pa_threaded_mainloop_wait(mainloop_.get());
     }
 
-    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(settings_.sampleRate),
-                              kChannels};
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE,
+                                static_cast<std::uint32_t>(settings_.sampleRate), kChannels};
     stream_.reset(pa_stream_new(context_.get(), "synthesizer", &format, nullptr));
     if (!stream_) {
         return failure();
