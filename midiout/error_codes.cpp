@@ -1,5 +1,9 @@
 #include "midiout/error_codes.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 namespace vornic::midiout {
 
 std::string_view ErrorCodeText(ErrorCode code) {
@@ -23,8 +27,31 @@ std::string_view ErrorCodeText(ErrorCode code) {
             return "The MIDI port could not be opened";
         case ErrorCode::kSendFailed:
             return "The MIDI message could not be sent";
+        case ErrorCode::kNoDeviceModule:
+            return "The program's sound module could not be loaded";
     }
     return {};
+}
+
+void WriteErrorText(ErrorCode code, std::string_view detail, std::span<char> buffer) {
+    const std::string_view fixed = ToResult(code) > 0 ? ErrorCodeText(code) : std::string_view();
+    if (fixed.empty() || buffer.empty()) {
+        return;
+    }
+    std::string text(fixed);
+    if (!detail.empty()) {
+        text += ": ";
+        text += detail;
+    }
+    if (text.back() != '.') {
+        text += '.';
+    }
+    std::size_t length = std::min(text.size(), buffer.size() - 1);
+    while (length < text.size() && length > 0 && (text[length] & 0xC0) == 0x80) {
+        --length;  // never cut a UTF-8 character in two
+    }
+    std::memcpy(buffer.data(), text.data(), length);
+    buffer[length] = '\0';
 }
 
 }  // namespace vornic::midiout

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "midiout/platform.h"
@@ -18,6 +19,7 @@ enum class ErrorCode : MidiResult {
     kDeviceGone = 6,
     kPortOpenFailed = 7,
     kSendFailed = 8,
+    kNoDeviceModule = 9,
 };
 
 constexpr MidiResult ToResult(ErrorCode code) {
@@ -26,5 +28,10 @@ constexpr MidiResult ToResult(ErrorCode code) {
 
 // The fixed text of a code; empty for a number that is not one of ours.
 std::string_view ErrorCodeText(ErrorCode code);
+
+// Writes a code's fixed text, with ": detail" when detail is not empty and a closing full
+// stop, into buffer, NUL-terminated and cut to fit without splitting a UTF-8 character;
+// writes nothing for a code that is not one of ours.
+void WriteErrorText(ErrorCode code, std::string_view detail, std::span<char> buffer);
 
 }  // namespace vornic::midiout

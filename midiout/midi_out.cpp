@@ -52,7 +52,8 @@ bool MidiOut::ListDevices(toolkit::PickList& list) {
     list.Clear();
     bool found = false;
     DeviceCaps caps;
-    if (platform_.GetDeviceCaps(kMapperDeviceId, caps) == 0) {
+    mapperAnswer_ = platform_.GetDeviceCaps(kMapperDeviceId, caps);
+    if (mapperAnswer_ == 0) {
         list.AddItem(caps.name);
         list.SetItemData(list.NewIndex(), -1);
         found = true;
@@ -68,6 +69,16 @@ bool MidiOut::ListDevices(toolkit::PickList& list) {
         found = true;
     }
     return found;
+}
+
+std::string MidiOut::MapperFailure() {
+    if (mapperAnswer_ == 0) {
+        return {};
+    }
+    // Longer than a box's usual text: a reason may carry a file's path.
+    std::array<char, 512> buffer{};
+    platform_.ErrorText(static_cast<std::int32_t>(mapperAnswer_), buffer);
+    return std::string(buffer.begin(), std::find(buffer.begin(), buffer.end(), '\0'));
 }
 
 bool MidiOut::OpenDevice(std::int16_t deviceId) {

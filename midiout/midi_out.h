@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "midiout/platform.h"
 #include "toolkit/message_box.h"
@@ -20,6 +21,9 @@ class MidiOut {
     // Fills list with the mapper (when it answers) and then every device that answers,
     // each entry carrying its device id. True when any entry was added.
     bool ListDevices(toolkit::PickList& list);
+    // Why the mapper did not answer at the last listing, in the platform's words; empty
+    // when it answered or the platform has no text for its answer.
+    std::string MapperFailure();
     // Closes any open device first. True when a device is open afterwards.
     bool OpenDevice(std::int16_t deviceId);
     void CloseDevice();
@@ -45,6 +49,7 @@ class MidiOut {
     Platform& platform_;
     toolkit::MessageBox& messageBox_;
     MidiHandle handle_ = 0;
+    MidiResult mapperAnswer_ = 0;
 };
 
 }  // namespace vornic::midiout

@@ -92,24 +92,13 @@ MidiResult SystemPlatform::Send(MidiHandle handle, std::uint32_t message) {
 }
 
 void SystemPlatform::ErrorText(std::int32_t code, std::span<char> buffer) {
-    const auto errorCode = static_cast<ErrorCode>(code);
-    const std::string_view fixed = code > 0 ? ErrorCodeText(errorCode) : std::string_view();
-    if (fixed.empty() || buffer.empty()) {
+    if (code <= 0) {
         return;
     }
-    std::string text(fixed);
-    if (lastFailure_.code == errorCode && !lastFailure_.detail.empty()) {
-        text += ": " + lastFailure_.detail;
-    }
-    if (text.back() != '.') {
-        text += '.';
-    }
-    std::size_t length = std::min(text.size(), buffer.size() - 1);
-    while (length < text.size() && length > 0 && (text[length] & 0xC0) == 0x80) {
-        --length;  // never cut a UTF-8 character in two
-    }
-    std::memcpy(buffer.data(), text.data(), length);
-    buffer[length] = '\0';
+    const auto errorCode = static_cast<ErrorCode>(code);
+    const std::string_view detail =
+        lastFailure_.code == errorCode ? std::string_view(lastFailure_.detail) : std::string_view();
+    WriteErrorText(errorCode, detail, buffer);
 }
 
 MidiResult SystemPlatform::Fail(ErrorCode code, std::string detail) {

@@ -7,6 +7,7 @@ mode=${1:-test}
 
 build_pkgs=(cmake ninja-build pkg-config g++ clang-format
   qt6-base-dev libfluidsynth-dev librtmidi-dev libjack-jackd2-dev libpulse-dev
+  libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev)
 run_pkgs=(fluid-soundfont-gm fonts-wqy-microhei)
 test_pkgs=(jackd2 pulseaudio pulseaudio-utils xvfb xauth xdotool x11-utils imagemagick sox libqt6test6 gdb

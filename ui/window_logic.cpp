@@ -45,9 +45,14 @@ void WindowLogic::OnShown(std::string_view startDevice) {
     if (controls_.deviceList.ListCount() > 0) {
         ChooseStartDevice(startDevice);
     } else {
-        messageBox_.Show(
+        std::string text =
             "No MIDI output device was found: neither the built-in synthesizer nor a MIDI "
-            "port answered. The window opens, but nothing will sound.");
+            "port answered. The window opens, but nothing will sound.";
+        const std::string why = midiOut_.MapperFailure();
+        if (!why.empty()) {
+            text += "\n\nThe built-in synthesizer: " + why;
+        }
+        messageBox_.Show(text);
         portReports_.SilenceForGood();
     }
     if (controls_.instrumentList.ListCount() > kStartInstrument) {

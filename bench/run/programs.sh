@@ -63,7 +63,8 @@ program_command() {
       printf '%s\n' vmpk
       ;;
     bare)
-      printf '%s\n' "$bench_build/bench/window/bare_window"
+      # Through env as vornic is, so that both pay for the same two execs.
+      printf '%s\n' env "$bench_build/bench/window/bare_window"
       ;;
   esac
 }

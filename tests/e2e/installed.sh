@@ -19,7 +19,7 @@ link="$work/prefix/bin/vornic"
 [ -L "$link" ] || fail "bin/vornic is not a symbolic link"
 target=$(readlink -f "$link")
 dir=$(dirname "$target")
-for file in tdhao.txt genmidi.txt haap.txt; do
+for file in tdhao.txt genmidi.txt haap.txt libvornic_devices.so; do
   [ -f "$dir/$file" ] || fail "$file is not installed beside the executable ($dir)"
 done
 for file in share/applications/vornic.desktop share/icons/hicolor/scalable/apps/vornic.svg \

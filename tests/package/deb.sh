@@ -99,6 +99,7 @@ actual=$(cd "$root" && find . ! -type d -printf '%y %P\n' | sort)
 expected=$(sort <<EOF
 l usr/bin/vornic
 f usr/$libdir/vornic
+f usr/$libdir/libvornic_devices.so
 f usr/$libdir/tdhao.txt
 f usr/$libdir/genmidi.txt
 f usr/$libdir/haap.txt
@@ -118,9 +119,12 @@ link=$(readlink "$root/usr/bin/vornic")
 [ "$(readlink -f "$root/usr/bin/vornic")" = "$(readlink -f "$root/usr/$libdir/vornic")" ] ||
   fail "usr/bin/vornic links to $link, not to usr/$libdir/vornic"
 [ -x "$root/usr/$libdir/vornic" ] || fail "usr/$libdir/vornic is not executable"
-sections=$(readelf -S "$root/usr/$libdir/vornic") || fail "readelf cannot read usr/$libdir/vornic"
-! grep -q '\.debug_info' <<<"$sections" ||
-  fail "usr/$libdir/vornic still carries its debugging sections"
+for binary in vornic libvornic_devices.so; do
+  sections=$(readelf -S "$root/usr/$libdir/$binary") ||
+    fail "readelf cannot read usr/$libdir/$binary"
+  ! grep -q '\.debug_info' <<<"$sections" ||
+    fail "usr/$libdir/$binary still carries its debugging sections"
+done
 for file in tdhao.txt genmidi.txt haap.txt; do
   cmp -s "$data/$file" "$root/usr/$libdir/$file" || fail "usr/$libdir/$file differs from data/$file"
 done

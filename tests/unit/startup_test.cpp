@@ -109,6 +109,28 @@ TEST_F(WindowLogicRig, StartDeviceWithNoDeviceAtAllGivesOnlyTheNoDeviceBox) {
     EXPECT_THAT(box.shown[0], HasSubstr("No MIDI output device"));
 }
 
+// The box says why the built-in synthesizer did not answer, when the platform says; a
+// platform with nothing to say leaves the box as it was.
+TEST_F(WindowLogicRig, NoDeviceBoxGivesTheSynthesizersReason) {
+    platform.mapperName.reset();
+    platform.devices.clear();
+    platform.errorTexts[midiout::RecordingPlatform::kBadDeviceId] =
+        "The program's sound module could not be loaded: /opt/vornic/libvornic_devices.so: "
+        "cannot open shared object file: No such file or directory.";
+    Make().OnLoad();
+    logic->OnShown("");
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_THAT(box.shown[0],
+                HasSubstr("nothing will sound.\n\nThe built-in synthesizer: The program's sound "
+                          "module could not be loaded: /opt/vornic/libvornic_devices.so: cannot "
+                          "open shared object file: No such file or directory."));
+
+    platform.errorTexts.clear();
+    logic->OnShown("");
+    ASSERT_EQ(box.shown.size(), 2u);
+    EXPECT_THAT(box.shown[1], ::testing::EndsWith("nothing will sound."));
+}
+
 // Each gesture is run twice, so that both "one box per gesture" and "the next gesture reports
 // again" are seen. The sends of a refused gesture still all reach the platform.
 struct GestureCase {

@@ -1,0 +1,13 @@
+// The one function the device module exports; see device_module.h.
+#include "midiout/device_module.h"
+#include "midiout/system_platform.h"
+
+#include <type_traits>
+
+extern "C" __attribute__((visibility("default"))) vornic::midiout::Platform*
+vornic_make_system_platform() {
+    return vornic::midiout::MakeSystemPlatform().release();
+}
+
+static_assert(
+    std::is_same_v<decltype(&vornic_make_system_platform), vornic::midiout::DeviceModuleEntry>);
