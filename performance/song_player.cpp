@@ -81,10 +81,7 @@ void SongPlayer::OnStepTimer() {
         scheduleStart_ = now + kSongStepInterval - (stepsTaken_ + 1) * kSongStepInterval;
         due = now + kSongStepInterval;
     }
-    // The timer counts whole milliseconds: the nearest one keeps every step within half a
-    // millisecond of its due time, where rounding up would make each one up to 1 ms late.
-    const auto wait = std::chrono::round<std::chrono::milliseconds>(due - now);
-    controls_.stepTimer.StartOnce(std::max(wait, std::chrono::milliseconds(0)));
+    controls_.stepTimer.StartOnce(std::max(due - now, toolkit::Clock::duration::zero()));
 }
 
 void SongPlayer::SongStep() {

@@ -17,8 +17,8 @@ class TickSource {
 
     // Runs for every tick; an empty handler lets the ticks go nowhere.
     virtual void SetTickHandler(std::function<void()> handler) = 0;
-    // One tick after delay (0 or negative: as soon as the loop is free).
-    virtual void StartOnce(std::chrono::milliseconds delay) = 0;
+    // One tick after delay (0 or negative: as soon as the loop is free), to the nanosecond.
+    virtual void StartOnce(std::chrono::nanoseconds delay) = 0;
     // A tick every interval until Stop.
     virtual void StartRepeating(std::chrono::milliseconds interval) = 0;
     // No tick comes after Stop until the next start.

@@ -26,8 +26,9 @@ class Timer {
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
 
-    // Arms the timer to tick once after delay (0 or negative: as soon as the loop is free).
-    virtual void StartOnce(std::chrono::milliseconds delay) = 0;
+    // Arms the timer to tick once after delay (0 or negative: as soon as the loop is free),
+    // to the clock's own precision.
+    virtual void StartOnce(Clock::duration delay) = 0;
     virtual void Stop() = 0;
     virtual bool IsRunning() const = 0;
 };

@@ -17,7 +17,7 @@ GatedTimer::~GatedTimer() {
     ticks_.SetTickHandler({});
 }
 
-void GatedTimer::StartOnce(std::chrono::milliseconds delay) {
+void GatedTimer::StartOnce(toolkit::Clock::duration delay) {
     armed_ = true;
     ++generation_;
     ticks_.StartOnce(delay);

@@ -22,7 +22,7 @@ class GatedTimer final : public toolkit::Timer {
 
     void SetHandler(std::function<void()> handler) { handler_ = std::move(handler); }
 
-    void StartOnce(std::chrono::milliseconds delay) override;
+    void StartOnce(toolkit::Clock::duration delay) override;
     void Stop() override;
     // True from StartOnce until the tick has run or Stop, also while a tick waits on a box.
     bool IsRunning() const override { return armed_; }

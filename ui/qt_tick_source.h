@@ -1,9 +1,14 @@
-// Ticks from a precise QTimer: the coarse default may move a tick by 5% of its interval.
+// Ticks from a kernel timer that the Qt event loop watches as a file descriptor. A QTimer
+// counts whole milliseconds, and the loop sleeps in whole milliseconds while it waits for
+// one, which left song steps up to 2.5 ms off their time; a timer descriptor's readiness
+// wakes the loop at the kernel's precision, with nothing rounded.
 #pragma once
 
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include "toolkit/tick_source.h"
 
@@ -12,14 +17,24 @@ namespace vornic::ui {
 class QtTickSource final : public toolkit::TickSource {
   public:
     QtTickSource();
+    ~QtTickSource() override;
 
     void SetTickHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
-    void StartOnce(std::chrono::milliseconds delay) override;
+    void StartOnce(std::chrono::nanoseconds delay) override;
     void StartRepeating(std::chrono::milliseconds interval) override;
-    void Stop() override { timer_.stop(); }
+    void Stop() override;
 
   private:
-    QTimer timer_;
+    // Arms the descriptor: the first tick after first, then one every interval (0: none).
+    void Arm(std::chrono::nanoseconds first, std::chrono::nanoseconds interval);
+    void OnReadable();
+    void Tick();
+
+    int fd_ = -1;  // the timer descriptor; -1 when the system gave none, and fallback_ ticks
+    std::unique_ptr<QSocketNotifier> notifier_;
+    // Only for a system that refuses a timer descriptor: a precise QTimer, armed for the
+    // millisecond at or after each due time.
+    QTimer fallback_;
     std::function<void()> handler_;
 };
 

@@ -122,14 +122,14 @@ class FakeClock final : public toolkit::MonotonicClock {
   public:
     toolkit::Clock::time_point now{std::chrono::seconds(1000)};
     toolkit::Clock::time_point Now() const override { return now; }
-    void Advance(std::chrono::milliseconds by) { now += by; }
+    void Advance(toolkit::Clock::duration by) { now += by; }
 };
 
 // Remembers when it was armed to fire; the test fires it by calling the tick handler.
 class FakeTimer final : public toolkit::Timer {
   public:
     explicit FakeTimer(const FakeClock& clock) : clock_(clock) {}
-    void StartOnce(std::chrono::milliseconds delay) override {
+    void StartOnce(toolkit::Clock::duration delay) override {
         running_ = true;
         dueAt = clock_.now + delay;
         arms.push_back(delay);
@@ -138,7 +138,7 @@ class FakeTimer final : public toolkit::Timer {
     bool IsRunning() const override { return running_; }
 
     toolkit::Clock::time_point dueAt{};
-    std::vector<std::chrono::milliseconds> arms;
+    std::vector<toolkit::Clock::duration> arms;
 
   private:
     const FakeClock& clock_;
@@ -150,14 +150,14 @@ class FakeTimer final : public toolkit::Timer {
 class FakeTickSource final : public toolkit::TickSource {
   public:
     void SetTickHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
-    void StartOnce(std::chrono::milliseconds delay) override { Start(delay, false); }
+    void StartOnce(std::chrono::nanoseconds delay) override { Start(delay, false); }
     void StartRepeating(std::chrono::milliseconds interval) override { Start(interval, true); }
     void Stop() override { started_ = false; }
 
     bool IsStarted() const { return started_; }
     bool IsRepeating() const { return repeating_; }
     // The delay or interval of the latest start.
-    std::chrono::milliseconds Delay() const { return delay_; }
+    std::chrono::nanoseconds Delay() const { return delay_; }
 
     // The tick falls due now and runs the handler; false, with nothing run, when stopped.
     bool Tick() {
@@ -172,7 +172,7 @@ class FakeTickSource final : public toolkit::TickSource {
     }
 
   private:
-    void Start(std::chrono::milliseconds delay, bool repeating) {
+    void Start(std::chrono::nanoseconds delay, bool repeating) {
         started_ = true;
         repeating_ = repeating;
         delay_ = delay;
@@ -181,7 +181,7 @@ class FakeTickSource final : public toolkit::TickSource {
     std::function<void()> handler_;
     bool started_ = false;
     bool repeating_ = false;
-    std::chrono::milliseconds delay_{};
+    std::chrono::nanoseconds delay_{};
 };
 
 }  // namespace vornic::testing

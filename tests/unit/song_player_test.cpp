@@ -221,7 +221,7 @@ TEST(SongSchedule, LateTicksDoNotDelayTheStepsAfterThem) {
     EXPECT_EQ(rig.timer.dueAt, start + (std::size(lateness) + 1) * 150ms);
 }
 
-TEST(SongSchedule, TheTimerIsArmedForTheNearestMillisecondOfTheDueTime) {
+TEST(SongSchedule, TheTimerIsArmedForTheDueTimeToTheNanosecond) {
     std::string file;
     for (int i = 0; i < 8; ++i) {
         file += "100\r\n";
@@ -233,10 +233,8 @@ TEST(SongSchedule, TheTimerIsArmedForTheNearestMillisecondOfTheDueTime) {
     for (std::size_t k = 0; k < std::size(lateness); ++k) {
         rig.clock.now = rig.timer.dueAt + lateness[k];
         rig.song.OnStepTimer();
-        const auto due = start + static_cast<int>(k + 2) * 150ms;
-        const auto off = rig.timer.dueAt - due;
-        EXPECT_LE(off, 500us) << "after a tick " << lateness[k].count() << " us late";
-        EXPECT_GE(off, -500us) << "after a tick " << lateness[k].count() << " us late";
+        EXPECT_EQ(rig.timer.dueAt, start + static_cast<int>(k + 2) * 150ms)
+            << "after a tick " << lateness[k].count() << " us late";
     }
 }
 
