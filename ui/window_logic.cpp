@@ -50,7 +50,7 @@ void WindowLogic::OnShown(std::string_view startDevice) {
             "port answered. The window opens, but nothing will sound.";
         const std::string why = midiOut_.MapperFailure();
         if (!why.empty()) {
-            text += "\n\nThe built-in synthesizer: " + why;
+            text += "\n\n" + why;  // the texts of the synthesizer's refusals name it
         }
         messageBox_.Show(text);
         portReports_.SilenceForGood();

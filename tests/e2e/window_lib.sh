@@ -61,17 +61,22 @@ window_gone() { [ -z "$(windows_titled "$main_title")" ]; }
 # Waits for the window and sets `window`, `left` and `top` (the client area's corner). A box
 # at start-up (titled with the application's name) would hold the test up, so it fails it.
 await_window() {
-  wait_for 15 "vornic window" find_window
+  locate_window
   if [ -n "$(windows_titled "$box_title")" ]; then
     fail "a message box is open at start-up; program output: $(cat "$work/vornic.log" 2>/dev/null)"
   fi
+  wait_for 15 "the end of start-up (a device named in the list, or a box)" start_up_done
+}
+
+# Waits for the window and sets left, top (the client area's corner) and width.
+locate_window() {
+  wait_for 15 "vornic window" find_window
   eval "$(xdotool getwindowgeometry --shell "$window")"
   # With no window manager the window has no frame; the menu bar is the height above the
   # 228-pixel client area.
   left=$X
   top=$((Y + HEIGHT - 228))
   width=$WIDTH
-  wait_for 15 "the end of start-up (a device named in the list, or a box)" start_up_done
 }
 
 # The device part of start-up runs once the window has shown its first frame. Until it has

@@ -121,9 +121,9 @@ TEST_F(WindowLogicRig, NoDeviceBoxGivesTheSynthesizersReason) {
     logic->OnShown("");
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_THAT(box.shown[0],
-                HasSubstr("nothing will sound.\n\nThe built-in synthesizer: The program's sound "
-                          "module could not be loaded: /opt/vornic/libvornic_devices.so: cannot "
-                          "open shared object file: No such file or directory."));
+                HasSubstr("nothing will sound.\n\nThe program's sound module could not be "
+                          "loaded: /opt/vornic/libvornic_devices.so: cannot open shared object "
+                          "file: No such file or directory."));
 
     platform.errorTexts.clear();
     logic->OnShown("");
