@@ -61,8 +61,8 @@ void QtTickSource::Arm(std::chrono::nanoseconds first, std::chrono::nanoseconds 
     }
     // Setting the timer also clears any expiry not yet read, so a tick the loop has not
     // handled yet cannot come after a Stop or a new start.
-    const itimerspec spec{ToTimespec(interval), ToTimespec(first)};
-    timerfd_settime(fd_, 0, &spec, nullptr);
+    const itimerspec setting{ToTimespec(interval), ToTimespec(first)};
+    timerfd_settime(fd_, 0, &setting, nullptr);
 }
 
 void QtTickSource::OnReadable() {

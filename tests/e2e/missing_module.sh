@@ -22,12 +22,7 @@ cp "$vornic" "$dir/tdhao.txt" "$dir/genmidi.txt" "$dir/haap.txt" "$work/"
 vornic_pid=$!
 
 wait_for 15 "start-up box saying no device was found" box_open
-[ "$(box_count)" -eq 1 ] || fail "$(box_count) boxes at start-up"
-if [ -n "$artifacts" ]; then
-  mkdir -p "$artifacts"
-  import -window root "$artifacts/box.png" 2>/dev/null || true
-fi
-close_box
+close_the_only_box "start-up"
 locate_window
 # The device list is empty and opens no popup: the instrument list's shows that the window
 # answers, and that no box came after the first.

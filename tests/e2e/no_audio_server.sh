@@ -25,12 +25,7 @@ env PULSE_SERVER="unix:$work/no-such-socket" \
 vornic_pid=$!
 
 wait_for 15 "start-up box saying the synthesizer has no audio output" box_open
-[ "$(box_count)" -eq 1 ] || fail "$(box_count) boxes at start-up"
-if [ -n "$artifacts" ]; then
-  mkdir -p "$artifacts"
-  import -window root "$artifacts/box.png" 2>/dev/null || true
-fi
-close_box
+close_the_only_box "start-up"
 await_window
 # Start-up has said it once; nothing more is open once the window takes a click.
 expect_no_box
