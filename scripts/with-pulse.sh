@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command against a private PulseAudio server that plays into a null sink, then stops
 # the server. Usage: scripts/with-pulse.sh <command...>
-# The command sees PULSE_SERVER, XDG_RUNTIME_DIR and VORNIC_PULSE_SINK (the sink's name; record
-# what was played from "$VORNIC_PULSE_SINK.monitor"). Exits with the command's status, or 1 with
+# The command sees PULSE_SERVER, XDG_RUNTIME_DIR, VORNIC_PULSE_SINK (the sink's name; record
+# what was played from "$VORNIC_PULSE_SINK.monitor") and VORNIC_PULSE_PID (the server's process,
+# for tests that stall it). Exits with the command's status, or 1 with
 # a message when the server does not come up within 10 s.
 set -uo pipefail
 
@@ -71,6 +72,7 @@ if [ -z "$ready" ]; then
   exit 1
 fi
 
+export VORNIC_PULSE_PID=$pid
 "$@"
 status=$?
 exit "$status"

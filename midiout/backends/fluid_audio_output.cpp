@@ -66,8 +66,9 @@ int SampleRateOf(fluid_settings_t* settings, int fallback) {
                : fallback;
 }
 
-PulseSynthSettings PulseSettingsFrom(fluid_settings_t* settings) {
+PulseSynthSettings PulseSettingsFrom(fluid_settings_t* settings, const AudioBufferPolicy& growth) {
     PulseSynthSettings pulse;
+    pulse.growth = growth;
     pulse.sampleRate = SampleRateOf(settings, pulse.sampleRate);
     // FluidSynth's own PulseAudio driver asked the server to hold one period and wrote a
     // period at a time; the stream holds as much, in smaller blocks, so that a note waits
@@ -97,7 +98,7 @@ std::unique_ptr<SynthAudioOutput> TryDriver(fluid_settings_t* settings, fluid_sy
 }  // namespace
 
 AudioOutputStart StartAudioOutput(fluid_settings_t* settings, fluid_synth_t* synth,
-                                  FluidLogCapture& log) {
+                                  FluidLogCapture& log, const AudioBufferPolicy& growth) {
     AudioOutputStart start;
     std::vector<std::string> reasons;
     log.Take();
@@ -107,7 +108,7 @@ AudioOutputStart StartAudioOutput(fluid_settings_t* settings, fluid_synth_t* syn
         return texts;
     };
 
-    auto pulse = PulseSynthOutput::Start(synth, PulseSettingsFrom(settings));
+    auto pulse = PulseSynthOutput::Start(synth, PulseSettingsFrom(settings, growth));
     if (pulse.output) {
         start.output = std::move(pulse.output);
         start.driverName = "pulseaudio";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "midiout/backends/fluid_log.h"
+#include "midiout/backends/latency_ladder.h"
 
 namespace vornic::midiout {
 
@@ -40,8 +41,9 @@ struct AudioOutputStart {
 };
 
 // settings must already ask for the sample rate and buffer size; the driver setting is
-// chosen here.
+// chosen here. Our own outputs grow that buffer as `growth` allows where the machine cannot
+// keep it full.
 AudioOutputStart StartAudioOutput(fluid_settings_t* settings, fluid_synth_t* synth,
-                                  FluidLogCapture& log);
+                                  FluidLogCapture& log, const AudioBufferPolicy& growth);
 
 }  // namespace vornic::midiout

@@ -18,6 +18,7 @@ struct FluidEngine::Parts {
     FluidLogCapture log;
     FluidSettingsPtr settings;
     FluidSynthPtr synth;
+    AudioBufferPolicy growth;
     std::unique_ptr<SynthAudioOutput> output;
     std::string driverName;
     std::vector<std::string> audioErrors;
@@ -53,6 +54,7 @@ FluidEngine::~FluidEngine() = default;
 FluidEngine::Outcome FluidEngine::Create(const std::filesystem::path& soundfont,
                                          const FluidEngineSettings& wanted) {
     auto parts = std::make_unique<Parts>();
+    parts->growth = wanted.growth;
     parts->settings.reset(new_fluid_settings());
     if (!parts->settings || !Configure(parts->settings.get(), wanted)) {
         return {nullptr, ErrorCode::kSynthFailed,
@@ -79,7 +81,8 @@ ErrorCode FluidEngine::StartAudio(std::string& detail) {
     // takes its place, or the user hears why none does.
     parts_->output.reset();
     parts_->driverName.clear();
-    auto start = StartAudioOutput(parts_->settings.get(), parts_->synth.get(), parts_->log);
+    auto start =
+        StartAudioOutput(parts_->settings.get(), parts_->synth.get(), parts_->log, parts_->growth);
     parts_->audioErrors = std::move(start.messages);
     if (!start.output) {
         detail = std::move(start.detail);

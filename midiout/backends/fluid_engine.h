@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "midiout/backends/latency_ladder.h"
 #include "midiout/error_codes.h"
 
 namespace vornic::midiout {
@@ -24,6 +25,8 @@ struct FluidEngineSettings {
     // runs that buffer; the PulseAudio stream holds one period, rendered in `periods` blocks.
     int periodSize = 128;
     int periods = 2;
+    // Where the machine cannot keep that buffer full, our outputs grow it.
+    AudioBufferPolicy growth;
 };
 
 class FluidEngine {

@@ -24,13 +24,15 @@ class PulseCatchUp {
     // comes: not while catching up, when the clock answers it.
     bool Answers(std::size_t elapsed);
     void Stop();
+    // The buffer the stream plays with changed.
+    void SetLead(std::size_t leadFrames) { lead_ = leadFrames; }
 
     bool Active() const { return active_; }
 
   private:
     bool Over(std::size_t elapsed);
 
-    const std::size_t lead_;
+    std::size_t lead_;
     bool active_ = false;
     std::size_t until_ = 0;
     std::size_t written_ = 0;  // since the uncork

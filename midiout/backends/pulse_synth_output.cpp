@@ -22,6 +22,9 @@ constexpr std::chrono::milliseconds kQuietBeforeCork{200};
 // 15 ms, under half a percent. Longer costs the notes after an uncork: the sink renders this
 // far ahead at once, so a second note within it waits for its end.
 constexpr std::chrono::milliseconds kCorkedSinkLatency{15};
+// An underrun this soon after the buffer changed belongs to the stall that changed it: the
+// larger buffer has not been filled yet.
+constexpr std::chrono::milliseconds kSettle{100};
 
 std::size_t FramesIn(std::chrono::milliseconds span, int sampleRate) {
     return static_cast<std::size_t>(span.count()) * static_cast<std::size_t>(sampleRate) / 1000;
@@ -40,21 +43,35 @@ pa_buffer_attr BufferOf(std::size_t blockFrames, std::size_t lengthFrames) {
     return buffer;
 }
 
+// The buffer is rendered in as many blocks at every size.
+std::size_t BlockOf(std::size_t bufferFrames, const PulseSynthSettings& settings) {
+    const auto periods = static_cast<std::size_t>(
+        std::max(settings.bufferFrames / std::max(settings.blockFrames, 1), 1));
+    return std::max<std::size_t>(bufferFrames / periods, 1);
+}
+
 }  // namespace
 
 PulseSynthOutput::PulseSynthOutput(fluid_synth_t* synth, const PulseSynthSettings& settings)
     : synth_(synth),
       settings_(settings),
       rewindFrames_(FramesIn(kCorkedSinkLatency, settings.sampleRate)),
-      playingBuffer_(BufferOf(static_cast<std::size_t>(settings.blockFrames),
-                              static_cast<std::size_t>(settings.bufferFrames))),
       // Asks the sink for kCorkedSinkLatency.
       corkedBuffer_(BufferOf(static_cast<std::size_t>(settings.blockFrames),
                              2 * static_cast<std::size_t>(settings.blockFrames) + rewindFrames_)),
+      ladder_(static_cast<std::size_t>(settings.bufferFrames),
+              static_cast<std::size_t>(settings.growth.largestFrames),
+              settings.growth.calmBeforeShrink, kSettle, LatencyLadder::Time{0}),
+      reports_(settings.sampleRate),
+      playingBuffer_(BufferOf(BlockOf(ladder_.Frames(), settings), ladder_.Frames())),
+      blockFrames_(BlockOf(ladder_.Frames(), settings)),
       gate_(FramesIn(kQuietBeforeCork, settings.sampleRate)),
       // The clock's ticks come a block apart, or later: a buffer more keeps the sink fed.
-      catchUp_(2 * static_cast<std::size_t>(settings.bufferFrames)),
-      block_(static_cast<std::size_t>(settings.blockFrames) * kChannels) {}
+      catchUp_(2 * ladder_.Frames()),
+      block_(BlockOf(std::max(ladder_.Frames(),
+                              static_cast<std::size_t>(settings.growth.largestFrames)),
+                     settings) *
+             kChannels) {}
 
 PulseSynthOutput::~PulseSynthOutput() {
     // No callback may run while the stream and the context are freed.
@@ -63,6 +80,7 @@ PulseSynthOutput::~PulseSynthOutput() {
     }
     stream_.reset();
     context_.reset();
+    reports_.Say();
 }
 
 PulseSynthStart PulseSynthOutput::Start(fluid_synth_t* synth, const PulseSynthSettings& settings) {
@@ -122,6 +140,7 @@ std::string PulseSynthOutput::Connect(bool& refused) {
     }
     pa_stream_set_state_callback(stream_.get(), &OnStreamState, this);
     pa_stream_set_write_callback(stream_.get(), &OnWritable, this);
+    pa_stream_set_underflow_callback(stream_.get(), &OnUnderflow, this);
     if (pa_stream_connect_playback(stream_.get(), nullptr, &playingBuffer_, PA_STREAM_NOFLAGS,
                                    nullptr, nullptr) < 0) {
         return failure();
@@ -139,6 +158,7 @@ std::string PulseSynthOutput::Connect(bool& refused) {
 }
 
 void PulseSynthOutput::OnMessage() {
+    reports_.Say();
     if (gate_.OnMessage()) {
         // Only the first message after a cork comes here. The uncork runs on the rendering
         // thread, which has the real-time priority and renders the first blocks.
@@ -148,14 +168,15 @@ void PulseSynthOutput::OnMessage() {
 }
 
 void PulseSynthOutput::RenderAndWrite(std::size_t frames) {
-    const auto blockFrames = static_cast<std::size_t>(settings_.blockFrames);
     while (frames > 0 && !corked_) {
-        const std::size_t count = std::min(frames, blockFrames);
+        const std::size_t count = std::min(frames, blockFrames_);
         float* samples = block_.data();
         fluid_synth_write_float(synth_, static_cast<int>(count), samples, 0, kChannels, samples, 1,
                                 kChannels);
         pa_stream_write(stream_.get(), samples, count * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE);
         frames -= count;
+        playedFrames_ += count;
+        Apply(ladder_.OnTick(PlayedTime()));
         if (gate_.OnBlock(std::span<const float>(samples, count * kChannels), count,
                           fluid_synth_get_active_voice_count(synth_))) {
             Cork();
@@ -185,11 +206,14 @@ void PulseSynthOutput::Uncork() {
     // The server asks again on its own once the sink has played that, and then as much as
     // the corked buffer holds more than the playing one; until then, and a request's round
     // more, the clock writes. The stream then plays out what the clock wrote ahead before
-    // the server asks again.
-    const std::size_t block = static_cast<std::size_t>(settings_.blockFrames);
-    catchUp_.Begin(
-        rewindFrames_,
-        rewindFrames_ + (corkedBuffer_.tlength - playingBuffer_.tlength) / kFrameBytes + 2 * block);
+    // the server asks again. A playing buffer as long as the corked one needs none of this:
+    // what the server asks for at once is what it holds while playing anyway.
+    if (playingBuffer_.tlength < corkedBuffer_.tlength) {
+        catchUp_.Begin(rewindFrames_,
+                       rewindFrames_ +
+                           (corkedBuffer_.tlength - playingBuffer_.tlength) / kFrameBytes +
+                           2 * blockFrames_);
+    }
     Forget(pa_stream_cork(stream_.get(), 0, nullptr, nullptr));
     // The sink processes one message of the server at a time and takes the uncork's rewind
     // before this: had the short latency come first, the sink would rewind only that far and
@@ -203,7 +227,7 @@ void PulseSynthOutput::CatchUp() {
     if (!catchUp_.Active()) {
         return;
     }
-    const pa_usec_t next = pa_rtclock_now() + static_cast<pa_usec_t>(settings_.blockFrames) *
+    const pa_usec_t next = pa_rtclock_now() + static_cast<pa_usec_t>(blockFrames_) *
                                                   PA_USEC_PER_SEC /
                                                   static_cast<pa_usec_t>(settings_.sampleRate);
     if (catchUpTimer_ == nullptr) {
@@ -211,6 +235,24 @@ void PulseSynthOutput::CatchUp() {
     } else {
         pa_context_rttime_restart(context_.get(), catchUpTimer_, next);
     }
+}
+
+void PulseSynthOutput::Apply(const std::optional<LatencyLadder::Change>& change) {
+    if (!change) {
+        return;
+    }
+    blockFrames_ = BlockOf(change->frames, settings_);
+    playingBuffer_ = BufferOf(blockFrames_, change->frames);
+    catchUp_.SetLead(2 * change->frames);
+    if (!corked_) {
+        Forget(pa_stream_set_buffer_attr(stream_.get(), &playingBuffer_, nullptr, nullptr));
+    }
+    reports_.Note(*change);
+}
+
+LatencyLadder::Time PulseSynthOutput::PlayedTime() const {
+    return std::chrono::duration_cast<LatencyLadder::Time>(
+        std::chrono::duration<double>(static_cast<double>(playedFrames_) / settings_.sampleRate));
 }
 
 std::size_t PulseSynthOutput::FramesSince(pa_usec_t time) const {
@@ -245,6 +287,14 @@ void PulseSynthOutput::OnWritable(pa_stream* /*stream*/, std::size_t bytes, void
     }
     if (output.catchUp_.Answers(output.FramesSince(output.uncorkedAt_))) {
         output.RenderAndWrite(frames);
+    }
+}
+
+void PulseSynthOutput::OnUnderflow(pa_stream* /*stream*/, void* self) {
+    auto& output = *static_cast<PulseSynthOutput*>(self);
+    // A corked stream is not played, so what it holds does not matter.
+    if (!output.corked_) {
+        output.Apply(output.ladder_.OnUnderrun(output.PlayedTime()));
     }
 }
 

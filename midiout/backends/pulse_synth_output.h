@@ -2,7 +2,9 @@
 // real-time thread. Unlike FluidSynth's PulseAudio driver, which writes without pause, it
 // corks the stream once nothing has sounded for a while (SilenceGate) and uncorks it at the
 // next message, so that a silent keyboard does not keep the program and the sound server busy;
-// for a moment after the uncork the clock paces the stream (PulseCatchUp).
+// for a moment after the uncork the clock paces the stream (PulseCatchUp). The buffer grows
+// each time the server finds it empty and shrinks after a long stretch without that
+// (LatencyLadder), so that it stays as short as the machine can keep full.
 #pragma once
 
 #include <fluidsynth.h>
@@ -11,10 +13,13 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "midiout/backends/fluid_audio_output.h"
+#include "midiout/backends/latency_ladder.h"
+#include "midiout/backends/latency_reports.h"
 #include "midiout/backends/pulse_catch_up.h"
 #include "midiout/backends/pulse_handles.h"
 #include "midiout/backends/silence_gate.h"
@@ -25,8 +30,10 @@ struct PulseSynthSettings {
     int sampleRate = 48000;
     // A note waits for the next block to be rendered, then for what the server holds ahead of
     // it (up to the buffer less that block), then for the sink.
-    int bufferFrames = 128;    // what the server holds while the stream plays
-    int blockFrames = 64;      // rendered at a time, each time the server has room for it
+    int bufferFrames = 128;  // what the server holds while the stream plays, at first
+    int blockFrames = 64;    // rendered at a time, each time the server has room for it
+    // The buffer doubles, block and all, each time the server finds it empty.
+    AudioBufferPolicy growth;
     int realtimePriority = 0;  // SCHED_FIFO for the rendering thread where allowed; 0: none
 };
 
@@ -59,10 +66,13 @@ class PulseSynthOutput final : public SynthAudioOutput {
     void Cork();
     void Uncork();
     void CatchUp();
+    void Apply(const std::optional<LatencyLadder::Change>& change);
+    LatencyLadder::Time PlayedTime() const;
     std::size_t FramesSince(pa_usec_t time) const;
     static void OnContextState(pa_context* context, void* self);
     static void OnStreamState(pa_stream* stream, void* self);
     static void OnWritable(pa_stream* stream, std::size_t bytes, void* self);
+    static void OnUnderflow(pa_stream* stream, void* self);
     static void OnCatchUpTime(pa_mainloop_api* api, pa_time_event* event, const timeval* time,
                               void* self);
     static void RaisePriority(pa_mainloop_api* api, void* self);
@@ -71,12 +81,16 @@ class PulseSynthOutput final : public SynthAudioOutput {
     fluid_synth_t* synth_;
     const PulseSynthSettings settings_;
     const std::size_t rewindFrames_;
-    const pa_buffer_attr playingBuffer_;
     const pa_buffer_attr corkedBuffer_;
+    LatencyLadder ladder_;
+    LatencyReports reports_;
+    pa_buffer_attr playingBuffer_;  // as the ladder has it now
+    std::size_t blockFrames_;
+    std::size_t playedFrames_ = 0;  // rendered for the running stream: the ladder's clock
     SilenceGate gate_;
     PulseCatchUp catchUp_;
-    std::vector<float> block_;
-    bool corked_ = false;  // the mainloop thread's view; the gate holds the senders'
+    std::vector<float> block_;  // as long as the largest block, so that growing allocates nothing
+    bool corked_ = false;       // the mainloop thread's view; the gate holds the senders'
     pa_usec_t uncorkedAt_ = 0;
     pa_time_event* catchUpTimer_ = nullptr;  // the mainloop frees it
     std::atomic<bool> lost_{false};

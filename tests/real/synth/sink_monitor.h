@@ -99,26 +99,45 @@ inline std::vector<float> RecordSink(double seconds) {
     return SinkRecording(seconds).Finish();
 }
 
-// Whether the one stream playing into the server is corked; nothing when pactl lists no
-// stream, or more than one.
-inline std::optional<bool> StreamCorked() {
+// What `pactl list sink-inputs` says after "field: " of the one stream playing into the
+// server; nothing when it lists no stream, or more than one.
+inline std::optional<std::string> StreamField(const std::string& field) {
     std::unique_ptr<FILE, PipeCloser> pipe(popen("timeout 10 pactl list sink-inputs", "r"));
     if (!pipe) {
         return std::nullopt;
     }
-    std::vector<bool> corked;
+    const std::string label = field + ": ";
+    std::vector<std::string> values;
     char line[512];
     while (std::fgets(line, sizeof line, pipe.get()) != nullptr) {
         const std::string text = line;
-        const auto at = text.find("Corked: ");
+        const auto at = text.find(label);
         if (at != std::string::npos) {
-            corked.push_back(text.compare(at + 8, 3, "yes") == 0);
+            values.push_back(text.substr(at + label.size()));
         }
     }
-    if (corked.size() != 1) {
+    if (values.size() != 1) {
         return std::nullopt;
     }
-    return corked.front();
+    return values.front();
+}
+
+// Whether the one stream playing into the server is corked.
+inline std::optional<bool> StreamCorked() {
+    const auto value = StreamField("Corked");
+    if (!value) {
+        return std::nullopt;
+    }
+    return value->compare(0, 3, "yes") == 0;
+}
+
+// How long the server says the one stream's buffer is, in microseconds.
+inline std::optional<long> StreamBufferLatencyUs() {
+    const auto value = StreamField("Buffer Latency");
+    if (!value) {
+        return std::nullopt;
+    }
+    return std::strtol(value->c_str(), nullptr, 10);
 }
 
 // Polls the server until the stream is (or is not) corked; false when the limit passed first.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <charconv>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -32,6 +34,7 @@ using vornic::testing::PitchByAutocorrelation;
 using vornic::testing::RecordSink;
 using vornic::testing::Rms;
 using vornic::testing::SinkRecording;
+using vornic::testing::StreamBufferLatencyUs;
 using vornic::testing::WindowRms;
 
 constexpr int kRate = vornic::testing::kSinkRate;
@@ -232,6 +235,44 @@ TEST_F(SynthOverPulse, ReleaseSoundsOutBeforeTheStreamCorks) {
     }
     EXPECT_LT(levels.back(), 0.05 * peak) << "the note did not die away";
     EXPECT_TRUE(AwaitStreamCorked(true, kServerLimit)) << "not corked after the release";
+}
+
+// A server that stops for a moment (here: stopped by a signal; on a busy machine: not given
+// the processor) finds the stream empty when it goes on, and plays silence in the note. The
+// stream's buffer grows a step at each such underrun, and the program says so, once a change.
+TEST(SynthBufferGrowth, AStalledServerMakesTheBufferGrowAndItIsSaid) {
+    const char* serverPid = std::getenv("VORNIC_PULSE_PID");
+    ASSERT_NE(serverPid, nullptr) << "run under scripts/with-pulse.sh";
+    const pid_t server = static_cast<pid_t>(std::atol(serverPid));
+    FluidSynthBackend backend(kSystemSoundfontDir, SynthAudio::kSystem);
+    auto opened = backend.Open(kBuiltinSynthName);
+    ASSERT_EQ(opened.code, ErrorCode::kNone) << opened.detail;
+    const auto send = [&opened](std::vector<std::uint8_t> bytes) {
+        ASSERT_EQ(opened.device->Send(bytes), ErrorCode::kNone);
+    };
+    send({0xC0, 19});  // an organ: the stream plays for as long as the key is held
+    send({0x90, 69, 110});
+    ASSERT_TRUE(AwaitStreamCorked(false, kServerLimit));
+    const auto before = StreamBufferLatencyUs();
+    ASSERT_TRUE(before.has_value());
+
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(kill(server, SIGSTOP), 0);
+    // Longer than any buffer the stream may already have grown to on a busy machine.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(kill(server, SIGCONT), 0);
+    const auto deadline = std::chrono::steady_clock::now() + kServerLimit;
+    std::optional<long> after;
+    while ((after = StreamBufferLatencyUs()).value_or(0) <= *before &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    send({0x80, 69, 0});  // the sender says what changed
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_GT(after.value_or(0), *before) << "the buffer did not grow";
+    EXPECT_NE(said.find("vornic: the synthesizer's buffer is now "), std::string::npos) << said;
+    EXPECT_NE(said.find(" frames ("), std::string::npos) << said;
+    EXPECT_NE(said.find(": the sound server found it empty\n"), std::string::npos) << said;
 }
 
 // The engine made by an open that found no server is kept, and the next open tries again.
