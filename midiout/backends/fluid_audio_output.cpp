@@ -121,7 +121,7 @@ AudioOutputStart StartAudioOutput(fluid_settings_t* settings, fluid_synth_t* syn
     if (auto watch = JackServerWatch::Connect()) {
         std::string jackReason;
         if (auto output =
-                JackSynthOutput::Start(synth, SampleRateOf(settings, 48000), jackReason)) {
+                JackSynthOutput::Start(synth, SampleRateOf(settings, 48000), growth, jackReason)) {
             start.output = std::move(output);
             start.driverName = "jack";
             return start;

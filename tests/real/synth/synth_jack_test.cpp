@@ -3,13 +3,17 @@
 // test's own records its left output.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +31,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kSynthLeft = "vornic:left";
 constexpr auto kLimit = std::chrono::seconds(10);
+// The line the program says when the synthesizer's buffer grows.
+const std::regex kGrowth(
+    R"(vornic: the synthesizer's buffer is now \d+ frames \(\d+\.\d ms\), up from \d+: )"
+    R"(the sound server found it empty\n)");
 
 // A client that records what reaches its input, cycle by cycle, into room made beforehand:
 // the process callback never allocates. The test reads what was recorded up to the count.
@@ -85,6 +93,70 @@ class JackEar {
     std::atomic<std::size_t> recorded_{0};
     jack_port_t* port_ = nullptr;
     std::unique_ptr<jack_client_t, ClientCloser> client_;  // closed first
+};
+
+// A client that holds up one cycle of the graph when asked, as a client that misses its
+// deadline on a busy machine does: the server reports an xrun to every client.
+class JackStaller {
+  public:
+    JackStaller() {
+        client_.reset(jack_client_open("vornic-test-staller", JackNoStartServer, nullptr));
+        if (client_) {
+            jack_set_process_callback(client_.get(), &Process, this);
+            if (jack_activate(client_.get()) != 0) {
+                client_.reset();
+            }
+        }
+    }
+    bool Running() const { return client_ != nullptr; }
+    void StallOneCycle() { stall_.store(true, std::memory_order_release); }
+
+  private:
+    struct ClientCloser {
+        void operator()(jack_client_t* client) const { jack_client_close(client); }
+    };
+    static int Process(jack_nframes_t /*frames*/, void* self) {
+        if (static_cast<JackStaller*>(self)->stall_.exchange(false, std::memory_order_acq_rel)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+        return 0;
+    }
+    std::atomic<bool> stall_{false};
+    std::unique_ptr<jack_client_t, ClientCloser> client_;
+};
+
+// What this process writes to standard error, kept in a file while the test reads it.
+class StderrTap {
+  public:
+    StderrTap() : file_(std::tmpfile()), saved_(dup(STDERR_FILENO)) {
+        std::fflush(stderr);
+        dup2(fileno(file_), STDERR_FILENO);
+    }
+    ~StderrTap() {
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        std::fclose(file_);
+    }
+    StderrTap(const StderrTap&) = delete;
+    StderrTap& operator=(const StderrTap&) = delete;
+    std::string Text() const {
+        std::fflush(stderr);
+        std::string text;
+        char chunk[512];
+        std::size_t got = 0;
+        std::size_t at = 0;
+        while ((got = pread(fileno(file_), chunk, sizeof chunk, static_cast<off_t>(at))) > 0 &&
+               got != static_cast<std::size_t>(-1)) {
+            text.append(chunk, got);
+            at += got;
+        }
+        return text;
+    }
+
+  private:
+    FILE* file_;
+    int saved_;
 };
 
 bool AllZero(std::span<const float> samples) {
@@ -152,6 +224,43 @@ TEST_F(SynthOverJack, WritesZerosWhileSilentAndANoteSoundsAtItsPitch) {
     EXPECT_GT(Rms(held), 1e-3) << "the note was not heard";
     EXPECT_NEAR(PitchByAutocorrelation(held, ear.Rate(), 50, 2000), 440.0, 4.4);
 
+    EXPECT_TRUE(AwaitZeros(ear)) << "no zeros after the note died away";
+}
+
+// A cycle missed by the graph is heard as a hole: after an xrun the synthesizer renders a
+// step ahead of the cycles on a thread of its own, says so, and the note sounds on from there.
+TEST_F(SynthOverJack, AnXrunMakesItRenderAheadAndSayIt) {
+    JackEar ear(30.0);
+    ASSERT_TRUE(ear.Listening());
+    JackStaller staller;
+    ASSERT_TRUE(staller.Running());
+    const StderrTap said;
+    Send({0xC0, 19});  // an organ holds its level for as long as the key is held
+    Send({0x90, 69, 110});
+    ASSERT_TRUE(ear.AwaitMore(static_cast<std::size_t>(ear.Rate() / 5)));
+
+    // Each message's sender says what changed since the last one, a line a change.
+    const auto growths = [&said] {
+        const std::string text = said.Text();
+        return std::distance(std::sregex_iterator(text.begin(), text.end(), kGrowth),
+                             std::sregex_iterator());
+    };
+    Send({0xB0, 7, 100});
+    const auto before = growths();
+    staller.StallOneCycle();
+    const auto deadline = Clock::now() + kLimit;
+    while (growths() == before && Clock::now() < deadline) {
+        ASSERT_TRUE(ear.AwaitMore(static_cast<std::size_t>(ear.Rate() / 100)));
+        Send({0xB0, 7, 100});
+    }
+    ASSERT_GT(growths(), before) << said.Text();
+
+    const std::size_t from = ear.Recorded();
+    ASSERT_TRUE(ear.AwaitMore(static_cast<std::size_t>(ear.Rate() / 2)));
+    Send({0x80, 69, 0});
+    const auto held = ear.Since(from).last(static_cast<std::size_t>(ear.Rate() / 4));
+    EXPECT_GT(Rms(held), 1e-3) << "the note stopped sounding";
+    EXPECT_NEAR(PitchByAutocorrelation(held, ear.Rate(), 50, 2000), 440.0, 4.4);
     EXPECT_TRUE(AwaitZeros(ear)) << "no zeros after the note died away";
 }
 
