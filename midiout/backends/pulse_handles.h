@@ -3,6 +3,7 @@
 #pragma once
 
 #include <pulse/pulseaudio.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -23,6 +24,23 @@ struct PulseStreamDeleter {
         pa_stream_disconnect(stream);
         pa_stream_unref(stream);
     }
+};
+
+// A descriptor of our own, such as the eventfd that wakes the mainloop.
+class UniqueFd {
+  public:
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int Get() const { return fd_; }
+
+  private:
+    int fd_;
 };
 
 using PulseMainloopPtr = std::unique_ptr<pa_threaded_mainloop, PulseMainloopDeleter>;

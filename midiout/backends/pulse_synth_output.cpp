@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <span>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include "midiout/backends/thread_priority.h"
 
 namespace vornic::midiout {
@@ -71,7 +74,8 @@ PulseSynthOutput::PulseSynthOutput(fluid_synth_t* synth, const PulseSynthSetting
       block_(BlockOf(std::max(ladder_.Frames(),
                               static_cast<std::size_t>(settings.growth.largestFrames)),
                      settings) *
-             kChannels) {}
+             kChannels),
+      wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 PulseSynthOutput::~PulseSynthOutput() {
     // No callback may run while the stream and the context are freed.
@@ -121,6 +125,10 @@ std::string PulseSynthOutput::Connect(bool& refused) {
 
     const PulseLock lock(mainloop_.get());
     pa_mainloop_api_once(api, &RaisePriority, this);
+    if (wake_.Get() < 0 ||
+        api->io_new(api, wake_.Get(), PA_IO_EVENT_INPUT, &OnWake, this) == nullptr) {
+        return "no eventfd";
+    }
     for (;;) {
         const pa_context_state_t state = pa_context_get_state(context_.get());
         if (state == PA_CONTEXT_READY) {
@@ -162,8 +170,9 @@ void PulseSynthOutput::OnMessage() {
     if (gate_.OnMessage()) {
         // Only the first message after a cork comes here. The uncork runs on the rendering
         // thread, which has the real-time priority and renders the first blocks.
-        const PulseLock lock(mainloop_.get());
-        pa_mainloop_api_once(pa_threaded_mainloop_get_api(mainloop_.get()), &UncorkSoon, this);
+        // It fails only with a counter near 2^64: the loop has woken long before.
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(wake_.Get(), &one, sizeof one);
     }
 }
 
@@ -313,7 +322,10 @@ void PulseSynthOutput::RaisePriority(pa_mainloop_api* /*api*/, void* self) {
     }
 }
 
-void PulseSynthOutput::UncorkSoon(pa_mainloop_api* /*api*/, void* self) {
+void PulseSynthOutput::OnWake(pa_mainloop_api* /*api*/, pa_io_event* /*event*/, int fd,
+                              pa_io_event_flags_t /*flags*/, void* self) {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t taken = read(fd, &count, sizeof count);
     static_cast<PulseSynthOutput*>(self)->Uncork();
 }
 

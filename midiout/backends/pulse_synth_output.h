@@ -76,7 +76,8 @@ class PulseSynthOutput final : public SynthAudioOutput {
     static void OnCatchUpTime(pa_mainloop_api* api, pa_time_event* event, const timeval* time,
                               void* self);
     static void RaisePriority(pa_mainloop_api* api, void* self);
-    static void UncorkSoon(pa_mainloop_api* api, void* self);
+    static void OnWake(pa_mainloop_api* api, pa_io_event* event, int fd, pa_io_event_flags_t flags,
+                       void* self);
 
     fluid_synth_t* synth_;
     const PulseSynthSettings settings_;
@@ -95,6 +96,10 @@ class PulseSynthOutput final : public SynthAudioOutput {
     pa_time_event* catchUpTimer_ = nullptr;  // the mainloop frees it
     std::atomic<bool> lost_{false};
 
+    // A message that finds the stream corked wakes the mainloop through this eventfd: the
+    // sender must not take the mainloop's lock, which the rendering thread holds while it
+    // renders, nor make the rendering thread wait for it. Closed after the mainloop is freed.
+    UniqueFd wake_;
     // Freed in reverse: stream and context once the loop has stopped (see the destructor).
     PulseMainloopPtr mainloop_;
     PulseContextPtr context_;
