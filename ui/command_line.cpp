@@ -3,6 +3,9 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
 
 namespace vornic::ui {
 namespace {
@@ -48,7 +51,21 @@ void AnswerInformationOptions(int argc, char* argv[]) {
 CommandLine ReadCommandLine() {
     QCommandLineParser parser;
     DescribeOptions(parser);
-    parser.process(*QCoreApplication::instance());
+    // A launcher or a desktop may pass arguments of its own (a file, a flag of another
+    // program): what the program does not know is named, and the program starts as without it.
+    const bool understood = parser.parse(QCoreApplication::arguments());
+    QStringList ignored;
+    for (const QString& name : parser.unknownOptionNames()) {
+        ignored << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    }
+    ignored << parser.positionalArguments();
+    if (!ignored.isEmpty()) {
+        std::fprintf(stderr, "vornic: ignoring what it does not know: %s\n",
+                     qUtf8Printable(ignored.join(QStringLiteral(" "))));
+    } else if (!understood) {
+        std::fprintf(stderr, "vornic: ignoring the arguments: %s\n",
+                     qUtf8Printable(parser.errorText()));
+    }
     return CommandLine{parser.value(kDeviceOption).toStdString()};
 }
 

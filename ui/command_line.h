@@ -15,7 +15,7 @@ struct CommandLine {
 void AnswerInformationOptions(int argc, char* argv[]);
 
 // Call once the QApplication exists (it has taken its own options, like -platform, out of
-// the arguments). An unknown option or a missing value prints why and exits with status 1.
+// the arguments). Whatever else is there is named in one line on standard error and left.
 CommandLine ReadCommandLine();
 
 }  // namespace vornic::ui

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program's options on the real binary: --version and --help answer without a display;
 # --device opens a JACK receiver's port at start-up, so the start-up messages reach it;
-# an unknown --device name shows one box, and the window then opens on the first entry.
+# an unknown --device name shows one box, and the window then opens on the first entry;
+# arguments it does not know are named on standard error, and the window opens as without them.
 # Usage (under scripts/with-xvfb.sh and scripts/with-jack.sh):
 #   command_line.sh <vornic executable> <jack_midi_receiver executable> <version> [<artifact dir>]
 set -euo pipefail
@@ -51,4 +52,17 @@ await_window
 power_off
 expect_record ""
 echo "e2e: an unknown --device name gave one box and the first entry"
+
+# What a launcher may pass: named in one line, and start-up goes on as without it, on the
+# list's first entry.
+rm -f "$work/receiver.in" "$work/received"
+start_receiver "$receiver"
+"$vornic" --some-flag -x %U file.mid >"$work/vornic.log" 2>&1 &
+vornic_pid=$!
+await_window
+power_off
+expect_record ""
+grep -qx 'vornic: ignoring what it does not know: --some-flag -x %U file.mid' "$work/vornic.log" ||
+  fail "the unknown arguments were not named as expected: $(cat "$work/vornic.log")"
+echo "e2e: arguments it does not know were named and left"
 echo "e2e: PASS"
