@@ -98,16 +98,19 @@ ScaleTableRead ReadScaleTable(const std::filesystem::path& file) {
     if (!read.error.empty()) {
         return Failure("The scale table " + file.string() + " could not be opened: " + read.error);
     }
-    if (read.cut) {
-        // Cut there, its last number could be read short: a wrong key, silently.
-        return Failure("The scale table " + file.string() + " is larger than " +
-                       std::to_string(kMostScaleTableBytes) +
-                       " bytes; a scale table is 21 or 22 numbers");
-    }
-    return ParseScaleTable(read.bytes, file);
+    return ParseScaleTable(read.bytes, file, read.cut);
 }
 
-ScaleTableRead ParseScaleTable(std::string_view bytes, const std::filesystem::path& file) {
+ScaleTableRead ParseScaleTable(std::string_view bytes, const std::filesystem::path& file,
+                               bool cut) {
+    // Only the first 21 or 22 numbers are read, so a long file is refused only when they do
+    // not end within what was read: cut there, a number could be read short, a wrong key.
+    const auto tooLong = [&file] {
+        return Failure("The scale table " + file.string() + " is larger than " +
+                       std::to_string(kMostScaleTableBytes) +
+                       " bytes and its numbers do not end within them; a scale table is 21 or "
+                       "22 numbers");
+    };
     std::istringstream in{std::string(bytes)};
     // A byte-order mark from a Windows editor is not part of the first number.
     if (bytes.starts_with("\xEF\xBB\xBF")) {
@@ -117,7 +120,14 @@ ScaleTableRead ParseScaleTable(std::string_view bytes, const std::filesystem::pa
     int line = 1;
     int count = 0;
     Item item;
-    while (count < kFileNumbers + kOptionalNumber && NextItem(in, line, item)) {
+    while (count < kFileNumbers + kOptionalNumber) {
+        const bool found = NextItem(in, line, item);
+        if (cut && (!found || in.peek() == std::char_traits<char>::eof())) {
+            return tooLong();
+        }
+        if (!found) {
+            break;
+        }
         const int position = count + 1;
         const auto value = WholeNumber(item);
         if (count == kFileNumbers && (!value || *value < 0 || *value > kHighestKey)) {

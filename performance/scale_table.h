@@ -24,7 +24,9 @@ struct ScaleTableRead {
 inline constexpr std::size_t kMostScaleTableBytes = 1024 * 1024;
 
 ScaleTableRead ReadScaleTable(const std::filesystem::path& file);
-// The table in bytes already read; file only names it in the error.
-ScaleTableRead ParseScaleTable(std::string_view bytes, const std::filesystem::path& file);
+// The table in bytes already read; file only names it in the error. cut: the file goes on
+// past these bytes, so an item that reaches their end may be read short.
+ScaleTableRead ParseScaleTable(std::string_view bytes, const std::filesystem::path& file,
+                               bool cut = false);
 
 }  // namespace vornic::performance

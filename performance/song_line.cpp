@@ -1,5 +1,7 @@
 #include "performance/song_line.h"
 
+#include <sstream>
+
 namespace vornic::performance {
 namespace {
 
@@ -43,6 +45,23 @@ bool IsEndLine(std::string_view line) {
     }
     const auto last = line.find_last_not_of(' ');
     return line.substr(first, last - first + 1) == "End";
+}
+
+std::optional<std::size_t> SongLengthToEnd(std::string_view bytes) {
+    std::istringstream in{std::string(bytes)};
+    std::string line;
+    bool tailBlank = true;
+    while (ReadSongLine(in, line, tailBlank)) {
+        // A line that runs to the end of the bytes may go on past them.
+        const auto end = in.tellg();
+        if (end < 0) {
+            return std::nullopt;
+        }
+        if (tailBlank && IsEndLine(line)) {
+            return static_cast<std::size_t>(end);
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<std::int16_t> SongLineValue(std::string_view line) {

@@ -21,6 +21,10 @@ bool ReadSongLine(std::istream& in, std::string& line, bool& tailBlank);
 // True for "End" with only spaces around it, in exactly that case.
 bool IsEndLine(std::string_view line);
 
+// How many of the bytes the song plays: up to and with its first end mark, when a whole
+// line holds it (ended by LF within the bytes). Empty when there is none.
+std::optional<std::size_t> SongLengthToEnd(std::string_view bytes);
+
 // The value of a step line: an optional sign, digits and an optional point with digits,
 // blanks, tabs and line feeds skipped anywhere, reading stopping at the first other
 // character; no number gives 0. Rounded half to even. Empty when it does not fit 16 bits.

@@ -45,10 +45,18 @@ void SongPlayer::StartSong() {
         return;
     }
     if (read.cut) {
-        // A song cut there could end inside a number and play a wrong note.
-        messageBox_.Show("The song file " + file.string() + " is larger than " +
-                         std::to_string(kMostSongBytes) + " bytes; the song does not start.");
-        return;
+        // Lines after the end mark are never played: a long file is refused only when its
+        // end mark does not come within the bound. Cut there, the song could end inside a
+        // number and play a wrong note.
+        const auto length = SongLengthToEnd(read.bytes);
+        if (!length) {
+            messageBox_.Show("The song file " + file.string() + " is larger than " +
+                             std::to_string(kMostSongBytes) +
+                             " bytes, and no line \"End\" comes within them; the song does not "
+                             "start.");
+            return;
+        }
+        read.bytes.resize(*length);
     }
     song_ = std::istringstream(std::move(read.bytes));
     playing_ = true;

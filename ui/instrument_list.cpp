@@ -55,18 +55,29 @@ InstrumentListRead ReadInstrumentList(const std::filesystem::path& file) {
                        ". The instrument list stays empty.";
         return result;
     }
-    return ParseInstrumentList(read.bytes, file);
+    return ParseInstrumentList(read.bytes, file, read.cut, kMostBytes);
 }
 
-InstrumentListRead ParseInstrumentList(std::string_view text, const std::filesystem::path& file) {
+InstrumentListRead ParseInstrumentList(std::string_view text, const std::filesystem::path& file,
+                                       bool cut, std::size_t bound) {
     InstrumentListRead result;
     const std::string shown = file.string();
     result.names = SplitLines(text);
     if (result.names.size() > static_cast<std::size_t>(kMaxInstruments)) {
         result.names.resize(kMaxInstruments);
+    } else if (cut && !text.empty() && text.back() != '\n') {
+        result.names.pop_back();  // it goes on past the bytes read: a name cut short
     }
     DecodeNames(result.names);
-    if (result.names.size() < static_cast<std::size_t>(kMinInstruments)) {
+    if (cut && result.names.size() < static_cast<std::size_t>(kMaxInstruments)) {
+        result.error = "The instrument list " + shown + " is larger than " + std::to_string(bound) +
+                       " bytes, and its first " + std::to_string(kMaxInstruments) +
+                       " lines do not fit in them: " + std::to_string(result.names.size()) +
+                       " lines were read." +
+                       (result.names.size() < static_cast<std::size_t>(kMinInstruments)
+                            ? " No instrument is chosen at start-up."
+                            : "");
+    } else if (result.names.size() < static_cast<std::size_t>(kMinInstruments)) {
         result.error = "The instrument list " + shown + " has " +
                        std::to_string(result.names.size()) + " lines, but needs at least " +
                        std::to_string(kMinInstruments) +

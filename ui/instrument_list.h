@@ -1,6 +1,7 @@
 // The instrument names of genmidi.txt: line k (from 0) names program k, taken whole.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,7 +24,9 @@ struct InstrumentListRead {
 // Lines end with CR LF or LF; a line end after the last line adds no entry. Names are UTF-8,
 // or else GB18030 (see ToUtf8); either way they are returned as UTF-8.
 InstrumentListRead ReadInstrumentList(const std::filesystem::path& file);
-// The list in bytes already read; file only names it in the error.
-InstrumentListRead ParseInstrumentList(std::string_view text, const std::filesystem::path& file);
+// The list in bytes already read; file only names it in the error. cut: the file goes on past
+// these bytes, `bound` of them.
+InstrumentListRead ParseInstrumentList(std::string_view text, const std::filesystem::path& file,
+                                       bool cut = false, std::size_t bound = 0);
 
 }  // namespace vornic::ui

@@ -176,6 +176,23 @@ Arrange EndlessDevice() {
 }
 
 const std::string kTenMegabyteLine = std::string(10 * 1024 * 1024, '5');
+constexpr std::size_t kMegabyte = 1024 * 1024;
+
+// As many copies of piece as fill at least `bytes`.
+std::string Repeated(const std::string& piece, std::size_t bytes) {
+    std::string text;
+    text.reserve(bytes + piece.size());
+    while (text.size() < bytes) {
+        text += piece;
+    }
+    return text;
+}
+
+// text, then fill up to exactly `bytes`.
+std::string Padded(std::string text, std::size_t bytes, char fill = ' ') {
+    text.resize(bytes, fill);
+    return text;
+}
 
 std::vector<BadFileCase> Cases() {
     using F = DataFile;
@@ -241,7 +258,7 @@ std::vector<BadFileCase> Cases() {
         {"ListHugeLine",
          F::InstrumentList,
          Bytes(kTenMegabyteLine),
-         {"has 1 lines"},
+         {"is larger than 65536 bytes", "first 128 lines do not fit", "0 lines were read"},
          NoInstrumentChosen},
         // Its number does not fit 16 bits: nothing is struck, and the song still ends.
         {"SongHugeLine", F::Song, Bytes(kTenMegabyteLine + "\r\n3\r\nEnd\r\n"), {}, SongStruck(2)},
@@ -287,6 +304,56 @@ std::vector<BadFileCase> Cases() {
          {"has 1 lines"},
          NoInstrumentChosen},
         {"SongCrOnly", F::Song, Bytes("3\r5\rEnd\r"), {}, SongStruck(2)},
+        // Longer than what is read of it: refused only when the part that is read does not
+        // end within the bound. Past it, a number or a name could be read short.
+        {"ScaleTableLongButItsNumbersFit",
+         F::ScaleTable,
+         Bytes(Numbers(21) + "\n" + Repeated("notes on the scale\n", 2 * kMegabyte)),
+         {},
+         KeyboardPlays},
+        {"ScaleTableLongAndItsNumbersDoNotFit",
+         F::ScaleTable,
+         Bytes(Numbers(20) + std::string(2 * kMegabyte, ' ') + "21,"),
+         {"is larger than 1048576 bytes", "do not end within them"},
+         KeyboardPlaysNothing},
+        // Its 22nd number could lie past the bound.
+        {"ScaleTableLongWithNothingAfterItsNumbers",
+         F::ScaleTable,
+         Bytes(Numbers(21) + std::string(2 * kMegabyte, ' ')),
+         {"is larger than 1048576 bytes"},
+         KeyboardPlaysNothing},
+        // Exactly the bound is not more than it.
+        {"ScaleTableOfExactlyTheBound",
+         F::ScaleTable,
+         Bytes(Padded(Numbers(21), kMegabyte)),
+         {},
+         KeyboardPlays},
+        {"SongLongButItsEndFits",
+         F::Song,
+         Bytes("3\r\nEnd\r\n" + Repeated("5\r\n", 17 * kMegabyte)),
+         {},
+         SongStruck(2)},
+        {"SongLongAndItsEndDoesNotFit",
+         F::Song,
+         Bytes(Repeated("5\r\n", 17 * kMegabyte) + "End\r\n"),
+         {"is larger than 16777216 bytes", "no line \"End\" comes within them"},
+         SongDidNotStart},
+        // "End" at the bound could be the start of a longer line.
+        {"SongLongWithEndCutAtTheBound",
+         F::Song,
+         Bytes(Padded("3\r\n", 16 * kMegabyte - 3, '\n') + "End but more"),
+         {"is larger than 16777216 bytes"},
+         SongDidNotStart},
+        {"ListLongButItsNamesFit",
+         F::InstrumentList,
+         Bytes(Repeated("Name\r\n", 128 * 6) + std::string(100 * 1024, 'x')),
+         {},
+         [](WindowLogicRig& rig) { EXPECT_EQ(rig.instruments.ListCount(), 128); }},
+        {"ListLongAndItsNamesDoNotFit",
+         F::InstrumentList,
+         Bytes(Repeated("Name\r\n", 50 * 6) + std::string(100 * 1024, 'x')),
+         {"is larger than 65536 bytes", "first 128 lines do not fit", "50 lines were read"},
+         [](WindowLogicRig& rig) { EXPECT_EQ(rig.instruments.ListCount(), 50); }},
         // Names in a legacy code page are shown, not refused.
         {"ListGb18030",
          F::InstrumentList,
