@@ -1,6 +1,6 @@
 // A platform that makes the real one when it is first asked anything. The real one stands on
-// the sound libraries, and loading those takes longer than showing the window: the window
-// asks nothing of the platform until its first frame is out.
+// the sound libraries, and loading those takes as long as Qt's own start: the program starts
+// loading them on a thread of their own, and the first question waits for them.
 #pragma once
 
 #include <functional>

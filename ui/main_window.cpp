@@ -8,7 +8,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 
 #include "performance/pointer_player.h"
 #include "ui/form_layout.h"
@@ -70,11 +69,7 @@ MainWindow::MainWindow(const MainWindowOptions& options)
     Wire();
 
     pollTimer_.Start(performance::kPollInterval);
-    logic_->OnLoad();
-    // Until the device is open every gesture would only be refused: input is dropped, and
-    // list, bar and close events wait, as they do under a box.
-    startDevice_ = options.startDevice;
-    gate_.BeginModal();
+    logic_->OnLoad(options.startDevice);
     // The keys hold the focus when the window opens.
     controls_.Get<KeysWidget>(ControlRole::Keys).setFocus(Qt::OtherFocusReason);
 }
@@ -116,21 +111,6 @@ void MainWindow::Wire() {
     keyPreview_ = std::make_unique<KeyPreview>(*this, [this, &logic](std::int16_t character) {
         gate_.RunOrDrop([&logic, character] { logic.OnCharacterTyped(character); });
     });
-}
-
-void MainWindow::paintEvent(QPaintEvent* event) {
-    QMainWindow::paintEvent(event);
-    // Queued from the first paint, the rest of start-up runs once the first frame is out.
-    if (!startUpQueued_) {
-        startUpQueued_ = true;
-        QTimer::singleShot(0, this, [this] { FinishStartUp(); });
-    }
-}
-
-void MainWindow::FinishStartUp() {
-    logic_->OnShown(startDevice_);
-    startUpFinished_ = true;
-    gate_.EndModal();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -52,8 +52,6 @@ class MainWindow final : public QMainWindow {
     ~MainWindow() override;
 
     const WindowLogic& Logic() const { return *logic_; }
-    // True once the device part of start-up, which waits for the first frame, has run.
-    bool StartUpFinished() const { return startUpFinished_; }
     EventGate& Gate() { return gate_; }
     // A control by its object name in the layout table, or null.
     QWidget* Control(std::string_view name) const;
@@ -61,13 +59,11 @@ class MainWindow final : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
   private:
     void BuildMenu();
     void Wire();
     void Unload();
-    void FinishStartUp();
 
     EventGate gate_;
     ClientArea* clientArea_;
@@ -91,9 +87,6 @@ class MainWindow final : public QMainWindow {
     std::unique_ptr<WindowLogic> logic_;
     std::unique_ptr<KeyPreview> keyPreview_;
     std::function<void()> onUnloaded_;
-    std::string startDevice_;
-    bool startUpQueued_ = false;
-    bool startUpFinished_ = false;
     bool unloading_ = false;
 };
 

@@ -21,26 +21,10 @@ WindowLogic::WindowLogic(const WindowControls& controls, const WindowServices& s
                                       controls.songButton},
             services.programDirectory, services.messageBox, services.clock) {}
 
-void WindowLogic::OnLoad() {
-    keyboard_.LoadScaleTable();
-    for (const auto text : performance::kLayoutTexts) {
-        controls_.layoutList.AddItem(text);
-    }
-    controls_.layoutList.Select(kStartLayout);
-    for (const auto text : performance::kRangeTexts) {
-        controls_.rangeList.AddItem(text);
-    }
-    controls_.rangeList.Select(kStartRange);
-    LoadInstrumentList();
-    controls_.transpositionBar.SetValue(kStartTransposition);
-    controls_.velocityBar.SetValue(kStartVelocity);
-}
-
-void WindowLogic::OnShown(std::string_view startDevice) {
-    if (unloaded_) {
-        return;
-    }
+void WindowLogic::OnLoad(std::string_view startDevice) {
+    // The whole of start-up is one gesture: with no device at all it says so once.
     const GestureReports::Gesture gesture(portReports_);
+    keyboard_.LoadScaleTable();
     midiOut_.ListDevices(controls_.deviceList);
     if (controls_.deviceList.ListCount() > 0) {
         ChooseStartDevice(startDevice);
@@ -55,9 +39,17 @@ void WindowLogic::OnShown(std::string_view startDevice) {
         messageBox_.Show(text);
         portReports_.SilenceForGood();
     }
-    if (controls_.instrumentList.ListCount() > kStartInstrument) {
-        controls_.instrumentList.Select(kStartInstrument);
+    for (const auto text : performance::kLayoutTexts) {
+        controls_.layoutList.AddItem(text);
     }
+    controls_.layoutList.Select(kStartLayout);
+    for (const auto text : performance::kRangeTexts) {
+        controls_.rangeList.AddItem(text);
+    }
+    controls_.rangeList.Select(kStartRange);
+    LoadInstrumentList();
+    controls_.transpositionBar.SetValue(kStartTransposition);
+    controls_.velocityBar.SetValue(kStartVelocity);
 }
 
 void WindowLogic::ChooseStartDevice(std::string_view name) {
@@ -85,6 +77,9 @@ void WindowLogic::LoadInstrumentList() {
     }
     if (!read.error.empty()) {
         messageBox_.Show(read.error);
+    }
+    if (controls_.instrumentList.ListCount() > kStartInstrument) {
+        controls_.instrumentList.Select(kStartInstrument);
     }
 }
 

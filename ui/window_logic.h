@@ -56,14 +56,11 @@ class WindowLogic {
     WindowLogic(const WindowLogic&) = delete;
     WindowLogic& operator=(const WindowLogic&) = delete;
 
-    // Start-up, before the window first shows: everything that does not touch the device.
-    void OnLoad();
-    // The rest of start-up, once the window has shown: lists the devices, opens one and
-    // sends the start-up instrument. Listing ports and starting the synthesizer take the
-    // better part of a second on some systems, and the window need not wait for them.
-    // startDevice names the device list entry to open; empty, or a name the list does not
-    // hold, opens entry 0.
-    void OnShown(std::string_view startDevice = {});
+    // Start-up, before the window first shows, step by step: the scale table, the devices
+    // listed and one opened, the layout and range lists, the instrument list and the start-up
+    // instrument sent, the two bars. startDevice names the device list entry to open; empty,
+    // or a name the list does not hold, opens entry 0.
+    void OnLoad(std::string_view startDevice = {});
     // Closes the device once; afterwards every handler does nothing.
     void OnUnload();
     bool Unloaded() const { return unloaded_; }

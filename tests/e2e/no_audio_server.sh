@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # No audio server at all: PulseAudio, JACK and ALSA all point at nothing (a PulseAudio server
 # does run beside the test, so the program must really go where its environment says). The
-# built-in synthesizer then cannot sound: start-up shows exactly one box saying so, the
-# window is there once it is closed, no second box follows, and Power ends the program.
+# built-in synthesizer then cannot sound: start-up shows exactly one box saying so before the
+# window first shows, the window is there once it is closed, no second box follows, and Power
+# ends the program.
 # Usage (under scripts/with-xvfb.sh and scripts/with-pulse.sh):
 #   no_audio_server.sh <vornic executable> [<artifact dir>]
 set -euo pipefail
@@ -25,10 +26,13 @@ env PULSE_SERVER="unix:$work/no-such-socket" \
 vornic_pid=$!
 
 wait_for 15 "start-up box saying the synthesizer has no audio output" box_open
+# Start-up runs before the window first shows: the box is the only window to be seen.
+[ -z "$(windows_titled "$main_title")" ] ||
+  fail "the main window is visible while the start-up box is open"
 close_the_only_box "start-up"
 await_window
 # Start-up has said it once; nothing more is open once the window takes a click.
 expect_no_box
-echo "e2e: one box at start-up, then the window"
+echo "e2e: one box at start-up, before the window, then the window"
 power_off
 echo "e2e: PASS"

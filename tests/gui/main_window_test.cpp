@@ -69,6 +69,7 @@ class MainWindowTest : public QObject {
 
   private slots:
     void startUp();
+    void gesturesAtTheFirstShowAreTaken();
     void drag_data();
     void drag();
     void dragOverTheStripMutesNothing();
@@ -108,6 +109,26 @@ void MainWindowTest::startUp() {
     QVERIFY(shown.pollTicks.IsRepeating());
     QVERIFY(shown.pollTicks.Delay() == 100ms);
     QVERIFY(!shown.songTicks.IsStarted());
+}
+
+// Start-up has run, device and all, by the time the window shows: what the player does at
+// once is taken, none of it dropped or held back.
+void MainWindowTest::gesturesAtTheFirstShowAreTaken() {
+    ShownWindow shown;  // shown and exposed; nothing else awaited
+    shown.platform.ClearRecord();
+    QWindow* window = shown.Handle();
+    QTest::mousePress(window, Qt::LeftButton, {}, shown.KeyPoint(4));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, shown.KeyPoint(4));
+    QTest::mouseMove(window, shown.At("Label1", QPoint(10, 10)));
+    auto* transposition = qobject_cast<QScrollBar*>(shown.window->Control("HScroll1"));
+    transposition->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    // A typed key after a strike plays once the poll has seen the button up.
+    QVERIFY(shown.pollTicks.Tick());
+    QTest::keyPress(shown.Handle(), Qt::Key_1, {});
+    QCOMPARE(shown.platform.events.size(), 2u + 65u + 2u);
+    QCOMPARE(QString::fromStdString(shown.platform.events[1]), QString("90 28 3F"));
+    QCOMPARE(transposition->value(), 37);
+    QCOMPARE(qobject_cast<QLabel*>(shown.window->Control("Label2"))->text(), QString("C#"));
 }
 
 void MainWindowTest::drag_data() {

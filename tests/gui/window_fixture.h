@@ -45,9 +45,6 @@ struct ShownWindow {
         if (!QTest::qWaitForWindowExposed(window.get())) {
             qFatal("the window was never exposed");
         }
-        if (!QTest::qWaitFor([this] { return window->StartUpFinished(); })) {
-            qFatal("start-up never finished");
-        }
     }
 
     // The song's next step falls due now; false, with no step taken, when none was armed.

@@ -50,7 +50,6 @@ class WindowLogicRig : public ::testing::Test {
     }
     WindowLogic& Loaded() {
         Make().OnLoad();
-        logic->OnShown();
         return *logic;
     }
 

@@ -55,6 +55,37 @@ TEST_F(WindowLogicRig, StartUpOpensEntryZeroThenSendsBankAndProgram44) {
     EXPECT_TRUE(songButton.IsEnabled());
 }
 
+// Each step ends, with the handlers it sets off, before the next begins: the device is open
+// before the layout, range and instrument lists are filled and before the bars are set, and
+// the boxes of a bad scale table, of no device and of a short instrument list come in the
+// order of their steps.
+TEST_F(WindowLogicRig, StartUpRunsItsStepsInOrder) {
+    std::vector<std::string> seenAtOpen;
+    Make();
+    devices.onSelect = [this, &seenAtOpen] {
+        seenAtOpen = {
+            std::to_string(devices.ListCount()),   std::to_string(layouts.ListCount()),
+            std::to_string(ranges.ListCount()),    std::to_string(instruments.ListCount()),
+            std::to_string(transposition.Value()), std::to_string(box.shown.size())};
+        logic->OnDeviceChosen();
+    };
+    dir.Write("tdhao.txt", "1,2,x");
+    logic->OnLoad();
+    // Devices listed; nothing else filled or set yet; the scale table's box already shown.
+    EXPECT_THAT(seenAtOpen, ElementsAre("3", "0", "0", "0", "0", "1"));
+    EXPECT_THAT(platform.events, ElementsAre("open -1", "B0 00 00", "C0 2C"));
+
+    platform.mapperName.reset();
+    platform.devices.clear();
+    box.shown.clear();
+    dir.Write("genmidi.txt", NumberedLines(10));
+    Make().OnLoad();
+    ASSERT_EQ(box.shown.size(), 3u);
+    EXPECT_THAT(box.shown[0], HasSubstr("tdhao.txt"));
+    EXPECT_THAT(box.shown[1], HasSubstr("No MIDI output device"));
+    EXPECT_THAT(box.shown[2], HasSubstr("genmidi.txt"));
+}
+
 TEST_F(WindowLogicRig, WithoutAMapperEntryZeroIsTheFirstPort) {
     platform.mapperName.reset();
     Loaded();
@@ -81,8 +112,7 @@ struct StartDeviceCase {
 class StartDevice : public WindowLogicRig, public ::testing::WithParamInterface<StartDeviceCase> {};
 
 TEST_P(StartDevice, OpensTheNamedEntryOrSaysWhyNot) {
-    Make().OnLoad();
-    logic->OnShown(GetParam().option);
+    Make().OnLoad(GetParam().option);
     EXPECT_THAT(platform.events, ElementsAre(GetParam().opened, "B0 00 00", "C0 2C"));
     EXPECT_EQ(box.shown, GetParam().boxes);
 }
@@ -103,8 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindowLogicRig, StartDeviceWithNoDeviceAtAllGivesOnlyTheNoDeviceBox) {
     platform.mapperName.reset();
     platform.devices.clear();
-    Make().OnLoad();
-    logic->OnShown("Port A");
+    Make().OnLoad("Port A");
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_THAT(box.shown[0], HasSubstr("No MIDI output device"));
 }
@@ -117,8 +146,7 @@ TEST_F(WindowLogicRig, NoDeviceBoxGivesTheSynthesizersReason) {
     platform.errorTexts[midiout::RecordingPlatform::kBadDeviceId] =
         "The program's sound module could not be loaded: /opt/vornic/libvornic_devices.so: "
         "cannot open shared object file: No such file or directory.";
-    Make().OnLoad();
-    logic->OnShown("");
+    Make().OnLoad("");
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_THAT(box.shown[0],
                 HasSubstr("nothing will sound.\n\nThe program's sound module could not be "
@@ -126,7 +154,7 @@ TEST_F(WindowLogicRig, NoDeviceBoxGivesTheSynthesizersReason) {
                           "file: No such file or directory."));
 
     platform.errorTexts.clear();
-    logic->OnShown("");
+    Make().OnLoad("");
     ASSERT_EQ(box.shown.size(), 2u);
     EXPECT_THAT(box.shown[1], ::testing::EndsWith("nothing will sound."));
 }
