@@ -6,7 +6,9 @@
 
 extern "C" __attribute__((visibility("default"))) vornic::midiout::Platform*
 vornic_make_system_platform() {
-    return vornic::midiout::MakeSystemPlatform().release();
+    // The program loads the module on a thread of its own while Qt starts: the soundfont loads
+    // there too, and not in start-up's first open of the synthesizer.
+    return vornic::midiout::MakeSystemPlatform(vornic::midiout::SynthLoad::kNow).release();
 }
 
 static_assert(

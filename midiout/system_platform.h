@@ -50,9 +50,13 @@ class SystemPlatform final : public Platform {
     Failure lastFailure_;
 };
 
+// When the built-in synthesizer loads its soundfont: at its first open, or as the platform is
+// made, which the program does on a thread of its own while its window is being made.
+enum class SynthLoad { kAtFirstOpen, kNow };
+
 // The platform with every backend this program has; the one list of them is in
 // system_platform_factory.cpp.
-std::unique_ptr<Platform> MakeSystemPlatform();
+std::unique_ptr<Platform> MakeSystemPlatform(SynthLoad load = SynthLoad::kAtFirstOpen);
 // The port backends alone, in the order their ports are numbered, for a platform without
 // the built-in synthesizer.
 std::vector<std::unique_ptr<OutputBackend>> MakePortBackends();

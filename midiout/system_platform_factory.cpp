@@ -15,11 +15,13 @@ std::vector<std::unique_ptr<OutputBackend>> MakePortBackends() {
     return backends;
 }
 
-std::unique_ptr<Platform> MakeSystemPlatform() {
+std::unique_ptr<Platform> MakeSystemPlatform(SynthLoad load) {
     // The program's synthesizer is heard through the system's audio; tests render theirs by hand.
-    return std::make_unique<SystemPlatform>(
-        std::make_unique<FluidSynthBackend>(kSystemSoundfontDir, SynthAudio::kSystem),
-        MakePortBackends());
+    auto synth = std::make_unique<FluidSynthBackend>(kSystemSoundfontDir, SynthAudio::kSystem);
+    if (load == SynthLoad::kNow) {
+        synth->Prepare();
+    }
+    return std::make_unique<SystemPlatform>(std::move(synth), MakePortBackends());
 }
 
 }  // namespace vornic::midiout

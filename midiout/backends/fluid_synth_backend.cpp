@@ -26,6 +26,15 @@ FluidSynthBackend::FluidSynthBackend(std::filesystem::path soundfontDir, SynthAu
 
 FluidSynthBackend::~FluidSynthBackend() = default;
 
+void FluidSynthBackend::Prepare() {
+    if (engine_) {
+        return;
+    }
+    if (const auto soundfont = FindGmSoundfont(soundfontDir_)) {
+        engine_ = FluidEngine::Create(*soundfont, settings_).engine;
+    }
+}
+
 std::vector<std::string> FluidSynthBackend::List() {
     if (engine_ || FindGmSoundfont(soundfontDir_)) {
         return {kBuiltinSynthName};

@@ -31,7 +31,10 @@ class FluidSynthBackend final : public OutputBackend {
     // Every device it opens plays on the one engine; closing a device silences and resets it.
     OpenOutcome Open(const std::string& name) override;
 
-    // The engine behind the devices, once an open has made it; null before.
+    // Makes the engine, soundfont loaded, ahead of the first open; where that fails, the
+    // first open tries again and says why.
+    void Prepare();
+    // The engine behind the devices, once an open or Prepare has made it; null before.
     FluidEngine* Engine() const { return engine_.get(); }
 
   private:
