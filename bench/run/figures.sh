@@ -210,7 +210,7 @@ holes_session() {
     note "$tag" "key_to_sound failed: $(tail -n 1 "$out.err")"
   fi
   stop_busy_loops
-  grep -E '^(latency_us|miss|note) ' "$out" >"$results/$tag"
+  grep -E '^(latency_us|miss|note|hole) ' "$out" >"$results/$tag"
   grep -F "$buffer_line" "$prog_log" >"$results/$tag.buffer"
   grep -q 'record stream itself: [1-9]' "$out.err" &&
     note "$tag" "$(grep 'record stream itself' "$out.err" | tail -n 1 | sed 's/.*; //')"

@@ -134,7 +134,7 @@ memory_dirty_max_mib() {
 
 # The holes figure. A run's file holds, per press, "latency_us N" or "miss", then
 # "note HOLES SILENCE_US BUFFER_LINES" (the lines vornic wrote about its buffer by the note's end,
-# since the note before). Prints: notes, heard, holes, silence_us, the first and the last
+# since the note before) and "hole AT_US LENGTH_US" per hole. Prints: notes, heard, holes, silence_us, the first and the last
 # note with a buffer line (0: none), holes in the notes after the first one that have no
 # buffer line themselves (all holes when there was none: the program never noticed them), the
 # buffer lines in all, and the holes in all the notes after the first one with a line.
@@ -170,6 +170,9 @@ holes_cell() {
   read -r notes heard holes silence first _ after _ strict <<<"$(holes_summary "$file")"
   local cell
   cell=$(calc "printf \"%d holes (%.1f ms silent), %d of %d notes heard\", $holes, $silence / 1000, $heard, $notes")
+  local early
+  early=$(awk '/^hole / { n++; if ($2 < 100000) e++ } END { if (n) print e + 0 }' "$file")
+  [ -n "$early" ] && cell+=" ($early of them begin in a note's first 100 ms)"
   if [ "${1#*.}" = vornic ]; then
     if [ "$first" -gt 0 ]; then
       cell+="; after the buffer first grew (note $first): $after in notes where it did not grow"

@@ -16,8 +16,9 @@
 //                     [--quiet-ms MS] [--threshold T]
 //                     [--hold-ms MS [--log FILE --log-match TEXT]]
 // Prints "latency_us N" per press heard and "miss" per press not heard within 2 s, and with
-// --hold-ms after each press "note HOLES SILENCE_US LOG_MATCHES"; what the listener did goes
-// to stderr. Exits 1 when the display, the server or the program's audio cannot be reached
+// --hold-ms after each press "note HOLES SILENCE_US LOG_MATCHES" and a line "hole AT_US
+// LENGTH_US" per hole (AT_US from the note's first sound); what the listener did goes to
+// stderr. Exits 1 when the display, the server or the program's audio cannot be reached
 // within their time limits, 2 on bad arguments.
 #include <chrono>
 #include <cstdint>
@@ -253,6 +254,11 @@ int Run(const Options& options) {
             }
             std::printf("note %d %lld %d\n", holes.count,
                         static_cast<long long>(holes.silenceNs / 1000), logLines.CountNew());
+            for (const Hole& hole : holes.holes) {
+                std::printf("hole %lld %lld\n",
+                            static_cast<long long>((hole.startNs - *watch.Onset()) / 1000),
+                            static_cast<long long>((hole.endNs - hole.startNs) / 1000));
+            }
         }
         std::fflush(stdout);
         if (options.rest) {

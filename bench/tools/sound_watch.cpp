@@ -78,6 +78,7 @@ HoleTally SoundWatch::HolesWithin(std::int64_t fromNs, std::int64_t toNs) const 
         if (inside >= minHoleNs_) {
             ++tally.count;
             tally.silenceNs += inside;
+            tally.holes.push_back(Hole{std::max(start, fromNs), std::min(end, toNs)});
         }
     };
     // Read before the log: a run that closes meanwhile is then found logged, not counted twice.
@@ -97,6 +98,8 @@ HoleTally SoundWatch::HolesWithin(std::int64_t fromNs, std::int64_t toNs) const 
     if (open >= 0 && !openLogged) {
         add(open, openUntil);
     }
+    std::sort(tally.holes.begin(), tally.holes.end(),
+              [](const Hole& a, const Hole& b) { return a.startNs < b.startNs; });
     return tally;
 }
 

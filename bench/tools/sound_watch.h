@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace vornic::bench {
 
@@ -19,10 +20,11 @@ struct Hole {
     std::int64_t endNs = 0;
 };
 
-// The holes that fall within a stretch, each clipped to it.
+// The holes that fall within a stretch, each clipped to it, in time order.
 struct HoleTally {
     int count = 0;
     std::int64_t silenceNs = 0;
+    std::vector<Hole> holes;
 };
 
 class SoundWatch {
