@@ -169,7 +169,7 @@ holes_cell() {
   [ -s "$file" ] || { echo "-"; return; }
   read -r notes heard holes silence first _ after _ strict <<<"$(holes_summary "$file")"
   local cell
-  cell=$(calc "printf \"%d holes (%.1f ms silent), %d of %d notes heard\", $holes, $silence / 1000, $heard, $notes")
+  cell=$(calc "printf \"%d hole%s (%.1f ms silent), %d of %d notes heard\", $holes, ($holes == 1 ? \"\" : \"s\"), $silence / 1000, $heard, $notes")
   local early
   early=$(awk '/^hole / { n++; if ($2 < 100000) e++ } END { if (n) print e + 0 }' "$file")
   [ -n "$early" ] && cell+=" ($early of them begin in a note's first 100 ms)"
@@ -192,7 +192,7 @@ control_cell() {
   local file=$results/holes.$1.control
   [ -s "$file" ] || { echo "-"; return; }
   awk '/^holes / { h = $2 } /^silence_us / { s = $2 } /^listened_ms / { l = $2 }
-    END { printf "%d holes (%.1f ms silent) in %d s", h, s / 1000, l / 1000 }' "$file"
+    END { printf "%d hole%s (%.1f ms silent) in %d s", h, (h == 1 ? "" : "s"), s / 1000, l / 1000 }' "$file"
 }
 
 # vornic's first buffer (its PulseAudio stream's, before any underrun), in frames at 48 kHz.
@@ -231,7 +231,7 @@ limit_cell() {
   [ -s "$file" ] || { echo "-"; return; }
   local limit tries
   limit=$(limit_ms "$1")
-  tries=$(awk '{ printf "%s%d ms: %d holes (%.1f ms)", (NR > 1 ? "; " : ""), $1, $2, $3 / 1000 }' "$file")
+  tries=$(awk '{ printf "%s%d ms: %d hole%s (%.1f ms)", (NR > 1 ? "; " : ""), $1, $2, ($2 == 1 ? "" : "s"), $3 / 1000 }' "$file")
   if [ -n "$limit" ]; then
     echo "$limit ms ($tries)"
   else
@@ -341,9 +341,10 @@ if wants memory; then
 fi
 
 if wants holes; then
+  theirs=$([ "$peer" = 1 ] && echo " (VMPK: its own buffer)")
   for load in idle busy; do
     loadname=$([ "$load" = idle ] && echo idle || echo "both cores busy")
-    row "holes in held notes after silence, PulseAudio, $loadname (VMPK: its own buffer)" \
+    row "holes in held notes after silence, PulseAudio, $loadname$theirs" \
       "$(holes_cell "$load.vornic")" "$(holes_cell "$load.vmpk-default")" \
       "0 after the buffer first grew" "$(verdict "$(holes_after_growth "$load.vornic")" '==' 0)"
     [ "$peer" = 1 ] &&
@@ -355,7 +356,7 @@ if wants holes; then
       "≤ 2 x the machine's limit (one step)" "$(buffer_met "$load")"
     row "the machine's limit, $loadname: smallest pacat latency without a hole in ${BENCH_LIMIT_SECONDS:-20} s" \
       "$(limit_cell "$load")" "(same)" "-" "-"
-    row "key to sound of those notes, $loadname (p50 / p90; VMPK: its own buffer)" \
+    row "key to sound of those notes, $loadname (p50 / p90)$theirs" \
       "$(note_latency_cell "$load.vornic")" "$(note_latency_cell "$load.vmpk-default")" \
       "p90 after the last change ≤ the buffer + 2 ms" "$(note_latency_met "$load")"
     [ "$peer" = 1 ] &&
