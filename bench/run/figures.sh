@@ -19,6 +19,14 @@ source "$here/programs.sh"
 source "$here/measure.sh"
 
 busy_pids=()
+# Every core kept busy by a loop at the same priority as the rest of the bench.
+start_busy_loops() {
+  local _
+  for _ in $(seq "$(nproc)"); do
+    bash -c 'while :; do :; done' &
+    busy_pids+=($!)
+  done
+}
 stop_busy_loops() {
   local pid
   for pid in "${busy_pids[@]}"; do
@@ -26,8 +34,10 @@ stop_busy_loops() {
   done
   busy_pids=()
 }
+tone_pid=""
 cleanup() {
   stop_pid "$prog_pid"
+  stop_pid "$tone_pid"
   stop_busy_loops
   stop_servers
   rm -rf "$bench_work"
@@ -81,13 +91,7 @@ figure_cost() {
 figure_song() {
   local load out
   for load in idle loaded; do
-    if [ "$load" = loaded ]; then
-      local _
-      for _ in $(seq "$(nproc)"); do
-        bash -c 'while :; do :; done' &
-        busy_pids+=($!)
-      done
-    fi
+    [ "$load" = loaded ] && start_busy_loops
     progress "song timing, $load: $BENCH_SONG_STEPS steps"
     out=$bench_work/song.$load
     if ! timeout $((BENCH_SONG_STEPS * 15 / 100 + 60)) "$bench_build/bench/window/song_timing" \
@@ -178,6 +182,103 @@ session() {
   close_program || note "$tag" "vornic had not ended 15 s after Power was clicked"
 }
 
+# What vornic writes to standard error each time its synthesizer's buffer changes.
+readonly buffer_line="the synthesizer's buffer is now"
+
+# One program's notes after silence for the holes figure: each pressed in the real window and
+# held 0.6 s, after at least 1.2 s of quiet, heard at the sink's monitor. The program's log
+# (vornic says there when its buffer changes) is read along, note by note.
+holes_session() {
+  local name=$1 load=$2
+  local tag=holes.$load.$name out=$bench_work/holes.$load.$name.out rest=()
+  progress "holes, $load: $name, $BENCH_NOTES notes"
+  start_program "$name" pulse
+  if ! await_program_window || ! await_program_audio pulse; then
+    note "$tag" "$failure"
+    stop_pid "$prog_pid"
+    prog_pid=""
+    return
+  fi
+  sleep 2
+  [ "$load" = busy ] && start_busy_loops
+  read_window_geometry
+  [ -n "$(rest_point)" ] && rest=(--rest "$(rest_point)")
+  if ! timeout $((BENCH_NOTES * 20 + 60)) "$bench_build/bench/tools/key_to_sound" \
+    --audio "pulse:$bench_sink.monitor" --key "$(key_point)" "${rest[@]}" \
+    --presses "$BENCH_NOTES" --quiet-ms 1200 --hold-ms 600 \
+    --log "$prog_log" --log-match "$buffer_line" >"$out" 2>"$out.err"; then
+    note "$tag" "key_to_sound failed: $(tail -n 1 "$out.err")"
+  fi
+  stop_busy_loops
+  grep -E '^(latency_us|miss|note|hole) ' "$out" >"$results/$tag"
+  grep -F "$buffer_line" "$prog_log" >"$results/$tag.buffer"
+  grep -q 'record stream itself: [1-9]' "$out.err" &&
+    note "$tag" "$(grep 'record stream itself' "$out.err" | tail -n 1 | sed 's/.*; //')"
+  close_program || note "$tag" "vornic had not ended 15 s after Power was clicked"
+}
+# A steady tone played by pacat at the given latency, counted for holes over some seconds
+# at the sink's monitor. Prints hole_count's lines (nothing when it failed, with a note).
+tone_holes() {
+  local latency=$1 seconds=$2 tag=$3 out=$bench_work/tone.out
+  pacat --file-format --latency-msec="$latency" --client-name=vornic-bench-tone \
+    "$bench_work/tone.wav" >"$bench_work/pacat.log" 2>&1 &
+  tone_pid=$!
+  if ! timeout $((seconds + 40)) "$bench_build/bench/tools/hole_count" \
+    --audio "pulse:$bench_sink.monitor" --seconds "$seconds" >"$out" 2>"$out.err"; then
+    note "$tag" "hole_count failed: $(tail -n 1 "$out.err")"
+    : >"$out"
+  fi
+  stop_pid "$tone_pid"
+  tone_pid=""
+  # Let the server see the stream go before the next one comes.
+  sleep 0.5
+  cat "$out"
+}
+
+# Holes in notes after silence, idle and with every core busy: vornic, VMPK with its own
+# buffer and with vornic's first one, and pacat's steady tone at 5 ms as a control; then
+# the machine's own limit, the smallest pacat latency that plays a steady tone without a hole.
+figure_holes() {
+  if ! command -v sox >/dev/null || ! command -v pacat >/dev/null; then
+    note holes "sox and pacat (pulseaudio-utils) are needed for the tone"
+    return
+  fi
+  local control_seconds=$(((BENCH_NOTES * 6 + 9) / 10))
+  local longest=$((control_seconds > BENCH_LIMIT_SECONDS ? control_seconds : BENCH_LIMIT_SECONDS))
+  if ! sox -q -n -r 48000 -e floating-point -b 32 -c 2 "$bench_work/tone.wav" \
+    synth $((longest + 10)) sine 440 vol 0.3; then
+    note holes "sox could not make the tone"
+    return
+  fi
+  if ! start_pulse; then
+    note holes "PulseAudio did not start"
+    return
+  fi
+  local load latency
+  for load in idle busy; do
+    holes_session vornic "$load"
+    if [ "$BENCH_PEER" = 1 ]; then
+      holes_session vmpk-default "$load"
+      holes_session vmpk "$load"
+    fi
+    [ "$load" = busy ] && start_busy_loops
+    progress "holes, $load: pacat's tone at 5 ms for $control_seconds s"
+    tone_holes 5 "$control_seconds" "holes.$load.control" >"$results/holes.$load.control"
+    : >"$results/limit.$load"
+    for latency in 5 10 20 40 80 160; do
+      progress "machine's limit, $load: pacat at $latency ms for $BENCH_LIMIT_SECONDS s"
+      local found
+      found=$(tone_holes "$latency" "$BENCH_LIMIT_SECONDS" "limit.$load" |
+        awk '/^holes / { h = $2 } /^silence_us / { s = $2 } END { if (h != "") print h, s }')
+      [ -n "$found" ] || continue
+      echo "$latency $found" >>"$results/limit.$load"
+      [ "${found%% *}" = 0 ] && break
+    done
+    stop_busy_loops
+  done
+  stop_pulse
+}
+
 figure_sessions() {
   local per_session=$(((BENCH_PRESSES + BENCH_ROUNDS - 1) / BENCH_ROUNDS))
   local audio kind server round name
@@ -209,12 +310,13 @@ figure_sessions() {
 
 wants cost && figure_cost
 wants song && figure_song
-if wants firstframe || wants latency || wants idle || wants memory; then
+if wants firstframe || wants latency || wants idle || wants memory || wants holes; then
   if ! start_xvfb; then
     note display "Xvfb did not start: no figure of the real window"
     exit 0
   fi
   wants firstframe && figure_first_frame
+  wants holes && figure_holes
   if wants latency || wants idle || wants memory; then
     figure_sessions
   fi

@@ -13,11 +13,16 @@ readonly soundfont=/usr/share/sounds/sf2/default-GM.sf2
 
 # VMPK keeps its settings in its user's config directory; each run gets a fresh home that
 # holds only what differs from VMPK's defaults: MIDI input off (it would listen on the
-# network), output to its FluidSynth with vornic's soundfont, 2 x 128 frames at 48 kHz, and
-# vornic's instrument at start-up (bank 0, program 44, Tremolo Strings) on channel 1 and its
-# velocity (63), so the presses sound the same preset the same way in both.
+# network), output to its FluidSynth with vornic's soundfont at 48 kHz, and vornic's
+# instrument at start-up (bank 0, program 44, Tremolo Strings) on channel 1 and its velocity
+# (63), so the presses sound the same preset the same way in both. Its buffer is vornic's
+# first one, 2 x 128 frames, unless `buffer` is "default": then VMPK's FluidSynth keeps its
+# own (a fresh VMPK writes no buffer setting; its stream asks PulseAudio for 92 ms).
 write_vmpk_home() {
-  local home=$1 driver=$2
+  local home=$1 driver=$2 buffer=${3:-matched}
+  local period="PeriodSize=128
+Periods=2"
+  [ "$buffer" = default ] && period=""
   mkdir -p "$home/.config/vmpk.sourceforge.net"
   cat >"$home/.config/vmpk.sourceforge.net/VMPK.conf" <<CONF
 [Connections]
@@ -35,14 +40,14 @@ Velocity=63
 [FluidSynth]
 AudioDriver=$driver
 InstrumentsDefinition=$soundfont
-PeriodSize=128
-Periods=2
+$period
 SampleRate=48000
 CONF
 }
 
 # The command line that starts a program under an audio set-up, one word per line, for
-# first_frame and for start_program alike. VMPK runs in a network namespace of its own, with
+# first_frame and for start_program alike. "vmpk" is VMPK with vornic's buffer,
+# "vmpk-default" VMPK with its own. VMPK runs in a network namespace of its own, with
 # nothing but a loopback that is down, where the system allows it.
 program_command() {
   local name=$1 audio=$2
@@ -52,10 +57,11 @@ program_command() {
     vornic)
       printf '%s\n' env "PULSE_SERVER=$pulse" "$bench_build/ui/vornic"
       ;;
-    vmpk)
+    vmpk | vmpk-default)
       local home
       home=$(mktemp -d "$bench_work/vmpk-home.XXXXXX")
-      write_vmpk_home "$home" "$([ "$audio" = jack ] && echo jack || echo pulseaudio)"
+      write_vmpk_home "$home" "$([ "$audio" = jack ] && echo jack || echo pulseaudio)" \
+        "$([ "$name" = vmpk-default ] && echo default || echo matched)"
       printf '%s\n' env "HOME=$home" "PULSE_SERVER=$pulse"
       if unshare --net true 2>/dev/null; then
         printf '%s\n' unshare --net
@@ -175,7 +181,7 @@ vornic_at() {
 key_point() {
   case $prog_name in
     vornic) vornic_at 4087 2300 ;;
-    vmpk) echo "$((win_x + win_w / 2 + 3)),$((win_y + win_h - 12))" ;;
+    vmpk | vmpk-default) echo "$((win_x + win_w / 2 + 3)),$((win_y + win_h - 12))" ;;
   esac
 }
 rest_point() {

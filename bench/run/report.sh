@@ -132,6 +132,145 @@ memory_dirty_max_mib() {
   awk '{ if ($7 > m) m = $7 } END { printf "%.1f", m / 1024 }' "$results/memory.$1"
 }
 
+# The holes figure. A run's file holds, per press, "latency_us N" or "miss", then
+# "note HOLES SILENCE_US BUFFER_LINES" (the lines vornic wrote about its buffer by the note's end,
+# since the note before) and "hole AT_US LENGTH_US" per hole. Prints: notes, heard, holes, silence_us, the first and the last
+# note with a buffer line (0: none), holes in the notes after the first one that have no
+# buffer line themselves (all holes when there was none: the program never noticed them), the
+# buffer lines in all, and the holes in all the notes after the first one with a line.
+holes_summary() {
+  awk '
+    /^latency_us / { heard++ }
+    /^note / {
+      n++; h += $2; s += $3
+      if (first) strict += $2
+      if ($4 > 0) { if (!first) first = n; last = n; lines += $4 }
+      else if (first) after += $2
+    }
+    END {
+      print n + 0, heard + 0, h + 0, s + 0, first + 0, last + 0, (first ? after + 0 : h + 0),
+        lines + 0, (first ? strict + 0 : h + 0)
+    }
+  ' "$1"
+}
+# The key-to-sound times (us) of the notes after the last one with a buffer line: the
+# latency the program settled on.
+settled_latencies() {
+  awk '
+    /^latency_us / { pending = $2 }
+    /^miss/ { pending = "" }
+    /^note / { n++; if ($4 > 0) last = n; if (pending != "") lat[n] = pending; pending = "" }
+    END { for (i = last + 1; i <= n; i++) if (i in lat) print lat[i] }
+  ' "$1"
+}
+
+holes_cell() {
+  local file=$results/holes.$1
+  [ -s "$file" ] || { echo "-"; return; }
+  read -r notes heard holes silence first _ after _ strict <<<"$(holes_summary "$file")"
+  local cell
+  cell=$(calc "printf \"%d hole%s (%.1f ms silent), %d of %d notes heard\", $holes, ($holes == 1 ? \"\" : \"s\"), $silence / 1000, $heard, $notes")
+  local early
+  early=$(awk '/^hole / { n++; if ($2 < 100000) e++ } END { if (n) print e + 0 }' "$file")
+  [ -n "$early" ] && cell+=" ($early of them begin in a note's first 100 ms)"
+  if [ "${1#*.}" = vornic ]; then
+    if [ "$first" -gt 0 ]; then
+      cell+="; after the buffer first grew (note $first): $after in notes where it did not grow"
+      cell+=" again, $strict in all"
+    else
+      cell+="; the buffer never grew"
+    fi
+  fi
+  echo "$cell"
+}
+holes_after_growth() {
+  [ -s "$results/holes.$1" ] || return 0
+  holes_summary "$results/holes.$1" | awk '{ print $7 }'
+}
+
+control_cell() {
+  local file=$results/holes.$1.control
+  [ -s "$file" ] || { echo "-"; return; }
+  awk '/^holes / { h = $2 } /^silence_us / { s = $2 } /^listened_ms / { l = $2 }
+    END { printf "%d hole%s (%.1f ms silent) in %d s", h, (h == 1 ? "" : "s"), s / 1000, l / 1000 }' "$file"
+}
+
+# vornic's first buffer (its PulseAudio stream's, before any underrun), in frames at 48 kHz.
+readonly vornic_first_frames=128
+# "FRAMES MS GROWTHS" of the buffer vornic ended a run on, from the lines it wrote.
+vornic_buffer() {
+  local file=$results/holes.$1.vornic.buffer
+  [ -e "$results/holes.$1.vornic" ] || return 0
+  local last frames ms
+  last=$(tail -n 1 "$file" 2>/dev/null)
+  if [[ $last =~ now\ ([0-9]+)\ frames\ \(([0-9.]+)\ ms\) ]]; then
+    frames=${BASH_REMATCH[1]} ms=${BASH_REMATCH[2]}
+  else
+    frames=$vornic_first_frames ms=$(calc "printf \"%.1f\", $vornic_first_frames / 48")
+  fi
+  echo "$frames $ms $(grep -c 'up from' "$file" 2>/dev/null)"
+}
+buffer_cell() {
+  local buffer
+  buffer=$(vornic_buffer "$1")
+  [ -n "$buffer" ] || { echo "-"; return; }
+  read -r frames ms growths <<<"$buffer"
+  local lines
+  lines=$(sed 's/^vornic: //; s/the synthesizer.s buffer is now //; s/ frames (/ (/' \
+    "$results/holes.$1.vornic.buffer" 2>/dev/null | cut -d: -f1 | paste -sd ';' | sed 's/;/; /g')
+  echo "$frames frames ($ms ms) after $growths growths${lines:+ (${lines})}"
+}
+
+# "LATENCY_MS" of the smallest pacat latency that played without a hole, and the tries.
+limit_ms() {
+  [ -s "$results/limit.$1" ] || return 0
+  awk '$2 == 0 { print $1; exit }' "$results/limit.$1"
+}
+limit_cell() {
+  local file=$results/limit.$1
+  [ -s "$file" ] || { echo "-"; return; }
+  local limit tries
+  limit=$(limit_ms "$1")
+  tries=$(awk '{ printf "%s%d ms: %d hole%s (%.1f ms)", (NR > 1 ? "; " : ""), $1, $2, ($2 == 1 ? "" : "s"), $3 / 1000 }' "$file")
+  if [ -n "$limit" ]; then
+    echo "$limit ms ($tries)"
+  else
+    echo "none of them ($tries)"
+  fi
+}
+buffer_met() {
+  local buffer limit
+  buffer=$(vornic_buffer "$1")
+  limit=$(limit_ms "$1")
+  [ -n "$buffer" ] && [ -n "$limit" ] || { echo "-"; return; }
+  read -r _ ms _ <<<"$buffer"
+  verdict "$ms" '<=' "$(calc "print 2 * $limit")"
+}
+
+# p50 / p90 in ms of the presses of a holes run, with the count.
+note_latency_cell() {
+  local file=$results/holes.$1
+  [ -s "$file" ] || { echo "-"; return; }
+  read -r n p50 p90 <<<"$(awk '/^latency_us / { print $2 }' "$file" | percentiles 50 90)"
+  [ "$n" -gt 0 ] || { echo "none heard"; return; }
+  local cell
+  cell=$(calc "printf \"%.2f / %.2f ms (n=%d)\", $p50 / 1000, $p90 / 1000, $n")
+  if [ "${1#*.}" = vornic ]; then
+    read -r n p90 <<<"$(settled_latencies "$file" | percentiles 90)"
+    [ "$n" -gt 0 ] && cell+=$(calc "printf \"; after the last change, p90 %.2f ms (n=%d)\", $p90 / 1000, $n")
+  fi
+  echo "$cell"
+}
+note_latency_met() {
+  local buffer n p90
+  buffer=$(vornic_buffer "$1")
+  [ -n "$buffer" ] && [ -s "$results/holes.$1.vornic" ] || { echo "-"; return; }
+  read -r n p90 <<<"$(settled_latencies "$results/holes.$1.vornic" | percentiles 90)"
+  [ "$n" -gt 0 ] || { echo "-"; return; }
+  read -r _ ms _ <<<"$buffer"
+  verdict "$(calc "print $p90 / 1000")" '<=' "$(calc "print $ms + 2")"
+}
+
 vmpk_version=$(dpkg-query -W -f='${Version}' vmpk 2>/dev/null)
 if [ "$peer" = 1 ]; then
   echo "| figure | vornic | VMPK ${vmpk_version:-} | target (vornic) | met |"
@@ -198,6 +337,31 @@ if wants memory; then
       "$(memory_cell "$audio.vmpk" 4)" "-" "-"
     row "memory, $name: server shared memory mapped (Pss, apart)" \
       "$(memory_cell "$audio.vornic" 5)" "$(memory_cell "$audio.vmpk" 5)" "-" "-"
+  done
+fi
+
+if wants holes; then
+  theirs=$([ "$peer" = 1 ] && echo " (VMPK: its own buffer)")
+  for load in idle busy; do
+    loadname=$([ "$load" = idle ] && echo idle || echo "both cores busy")
+    row "holes in held notes after silence, PulseAudio, $loadname$theirs" \
+      "$(holes_cell "$load.vornic")" "$(holes_cell "$load.vmpk-default")" \
+      "0 after the buffer first grew" "$(verdict "$(holes_after_growth "$load.vornic")" '==' 0)"
+    [ "$peer" = 1 ] &&
+      row "holes, $loadname, VMPK with vornic's first buffer (2 x 128 frames)" "n/a" \
+        "$(holes_cell "$load.vmpk")" "-" "-"
+    row "holes, $loadname, control: pacat's steady tone at 5 ms" "$(control_cell "$load")" \
+      "(same)" "-" "-"
+    row "the buffer vornic ended on, $loadname" "$(buffer_cell "$load")" "-" \
+      "≤ 2 x the machine's limit (one step)" "$(buffer_met "$load")"
+    row "the machine's limit, $loadname: smallest pacat latency without a hole in ${BENCH_LIMIT_SECONDS:-20} s" \
+      "$(limit_cell "$load")" "(same)" "-" "-"
+    row "key to sound of those notes, $loadname (p50 / p90)$theirs" \
+      "$(note_latency_cell "$load.vornic")" "$(note_latency_cell "$load.vmpk-default")" \
+      "p90 after the last change ≤ the buffer + 2 ms" "$(note_latency_met "$load")"
+    [ "$peer" = 1 ] &&
+      row "key to sound, $loadname, VMPK with vornic's first buffer" "n/a" \
+        "$(note_latency_cell "$load.vmpk")" "-" "-"
   done
 fi
 

@@ -5,15 +5,26 @@
 // (a mute strip; no rest for a program that stops the note on release), and the output must
 // stay quiet for a while before the pointer goes back to the key and presses again.
 //
+// With --hold-ms the button is held that long from the press, and the note's held part (from
+// its first sound to the release) is searched for holes: runs of exact zeros of 1 ms or more,
+// which a synthesizer does not make inside a held note but a stream the server found empty
+// does. With --log, the lines of the program's log that contain --log-match and were written
+// by the end of each note (and after the one before) are counted with it, so that holes can
+// be told apart by whether the program had changed its buffer by then.
+//
 // Usage: key_to_sound --audio jack|pulse:SOURCE --key X,Y [--rest X,Y] [--presses N]
 //                     [--quiet-ms MS] [--threshold T]
-// Prints "latency_us N" per press heard and "miss" per press not heard within 2 s; what the
-// listener did goes to stderr. Exits 1 when the display, the server or the program's audio
-// cannot be reached within their time limits, 2 on bad arguments.
+//                     [--hold-ms MS [--log FILE --log-match TEXT]]
+// Prints "latency_us N" per press heard and "miss" per press not heard within 2 s, and with
+// --hold-ms after each press "note HOLES SILENCE_US LOG_MATCHES" and a line "hole AT_US
+// LENGTH_US" per hole (AT_US from the note's first sound); what the listener did goes to
+// stderr. Exits 1 when the display, the server or the program's audio cannot be reached
+// within their time limits, 2 on bad arguments.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -47,6 +58,39 @@ struct Options {
     int presses = 100;
     std::int64_t quietNs = 250 * kMs;
     float threshold = 2e-4f;
+    std::int64_t holdNs = 0;
+    std::string log;
+    std::string logMatch;
+};
+
+// Counts the lines that contain a text and were appended to a file since the last call.
+class LogLines {
+  public:
+    LogLines(std::string path, std::string match)
+        : path_(std::move(path)), match_(std::move(match)) {}
+
+    int CountNew() {
+        if (path_.empty()) {
+            return 0;
+        }
+        std::ifstream file(path_);
+        file.seekg(offset_);
+        int count = 0;
+        std::string line;
+        // A line still being written (no newline yet) is left for the next call.
+        while (std::getline(file, line) && !file.eof()) {
+            offset_ += static_cast<std::streamoff>(line.size()) + 1;
+            if (line.find(match_) != std::string::npos) {
+                ++count;
+            }
+        }
+        return count;
+    }
+
+  private:
+    const std::string path_;
+    const std::string match_;
+    std::streamoff offset_ = 0;
 };
 
 std::optional<Point> ParsePoint(std::string_view text) {
@@ -84,11 +128,18 @@ std::optional<Options> ParseOptions(int argc, char* argv[]) {
             options.quietNs = std::atoll(value.c_str()) * kMs;
         } else if (name == "--threshold") {
             options.threshold = std::strtof(value.c_str(), nullptr);
+        } else if (name == "--hold-ms") {
+            options.holdNs = std::atoll(value.c_str()) * kMs;
+        } else if (name == "--log") {
+            options.log = value;
+        } else if (name == "--log-match") {
+            options.logMatch = value;
         } else {
             return std::nullopt;
         }
     }
-    if (argc % 2 == 0 || !haveKey || options.presses <= 0 ||
+    if (argc % 2 == 0 || !haveKey || options.presses <= 0 || options.holdNs < 0 ||
+        options.log.empty() != options.logMatch.empty() ||
         (options.audio != "jack" && options.audio.rfind("pulse:", 0) != 0)) {
         return std::nullopt;
     }
@@ -139,6 +190,8 @@ int Run(const Options& options) {
     std::uniform_int_distribution<std::int64_t> jitter(0, 10 * kMs);
     int heard = 0;
     int nudges = 0;
+    LogLines logLines(options.log, options.logMatch);
+    logLines.CountNew();  // what the program wrote before the first note is not a note's
     // Waits, resting where the program falls silent, until the output has been quiet long
     // enough. A move that does not silence the program (one can be lost right after a
     // release) is followed by another small one within the rest area every 2 s, longer
@@ -177,6 +230,10 @@ int Run(const Options& options) {
         const std::int64_t pressed = pointer->Press();
         const bool sounded = WaitUntil(*tap, pressed + kOnsetTimeoutNs, kMs / 5,
                                        [&] { return watch.Onset().has_value(); });
+        if (sounded && options.holdNs > 0) {
+            Sleep(pressed + options.holdNs - MonotonicNs());
+        }
+        const std::int64_t released = MonotonicNs();
         pointer->Release();
         if (sounded) {
             ++heard;
@@ -184,6 +241,24 @@ int Run(const Options& options) {
                         static_cast<long long>((*watch.Onset() - pressed) / 1000));
         } else {
             std::printf("miss\n");
+        }
+        if (options.holdNs > 0) {
+            HoleTally holes;
+            if (sounded) {
+                if (!WaitUntil(*tap, released + kOnsetTimeoutNs, kMs,
+                               [&] { return watch.BlocksSince(released); })) {
+                    std::fprintf(stderr, "key_to_sound: no audio after note %d\n", press + 1);
+                    return 1;
+                }
+                holes = watch.HolesWithin(*watch.Onset(), released);
+            }
+            std::printf("note %d %lld %d\n", holes.count,
+                        static_cast<long long>(holes.silenceNs / 1000), logLines.CountNew());
+            for (const Hole& hole : holes.holes) {
+                std::printf("hole %lld %lld\n",
+                            static_cast<long long>((hole.startNs - *watch.Onset()) / 1000),
+                            static_cast<long long>((hole.endNs - hole.startNs) / 1000));
+            }
         }
         std::fflush(stdout);
         if (options.rest) {
@@ -198,6 +273,10 @@ int Run(const Options& options) {
     }
     std::fprintf(stderr, "key_to_sound: at the end: %s\n", tap->Describe().c_str());
     std::fprintf(stderr, "key_to_sound: %d of %d presses heard\n", heard, options.presses);
+    if (watch.HolesLost() > 0) {
+        std::fprintf(stderr, "key_to_sound: %lld holes found no room in the log\n",
+                     static_cast<long long>(watch.HolesLost()));
+    }
     return 0;
 }
 
@@ -209,7 +288,8 @@ int main(int argc, char* argv[]) {
     if (!options) {
         std::fprintf(stderr,
                      "usage: key_to_sound --audio jack|pulse:SOURCE --key X,Y [--rest X,Y] "
-                     "[--presses N] [--quiet-ms MS] [--threshold T]\n");
+                     "[--presses N] [--quiet-ms MS] [--threshold T] "
+                     "[--hold-ms MS [--log FILE --log-match TEXT]]\n");
         return 2;
     }
     return vornic::bench::Run(*options);

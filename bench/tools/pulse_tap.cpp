@@ -4,6 +4,7 @@
 // is later than the mix only by the hand-over to this process), the others 1/rate apart.
 #include <pulse/pulseaudio.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -107,7 +108,8 @@ class PulseTap final : public AudioTap {
     std::string Describe() const override {
         return "PulseAudio monitor " + source_ +
                ", float 48 kHz mono, 64-frame fragments; time = arrival of the sink's block at "
-               "the bench + the sample's place in it";
+               "the bench + the sample's place in it; holes in the record stream itself: " +
+               std::to_string(recordHoles_.load());
     }
 
   private:
@@ -139,8 +141,10 @@ class PulseTap final : public AudioTap {
                 const auto* samples = static_cast<const float*>(data);
                 self.block_.insert(self.block_.end(), samples, samples + bytes / sizeof(float));
             } else {
-                // A hole: the server dropped data; it counts as silence of that length.
+                // A hole: the server dropped data; it counts as silence of that length, and
+                // is reported, since it is the listener's loss and not the program's.
                 self.block_.insert(self.block_.end(), bytes / sizeof(float), 0.0f);
+                self.recordHoles_.fetch_add(1);
             }
             pa_stream_drop(stream);
         }
@@ -152,6 +156,7 @@ class PulseTap final : public AudioTap {
     SoundWatch& watch_;
     const std::string source_;
     std::vector<float> block_;
+    std::atomic<int> recordHoles_{0};
     std::unique_ptr<pa_threaded_mainloop, MainloopFree> loop_;
     std::unique_ptr<pa_context, ContextFree> context_;
     std::unique_ptr<pa_stream, StreamFree> stream_;
