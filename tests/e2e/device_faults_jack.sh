@@ -37,7 +37,7 @@ stop_mover() {
     mover_pid=""
   fi
 }
-trap 'stop_mover; xdotool mouseup 1 2>/dev/null; stop_vornic; stop_receiver; rm -rf "$work"' EXIT
+trap 'stop_mover; xdotool mouseup 1 2>/dev/null || true; stop_vornic; stop_receiver; rm -rf "$work"' EXIT
 
 jackd_pid=$(jack_server_pid)
 start_receiver "$receiver"
