@@ -10,7 +10,7 @@ build_pkgs=(cmake ninja-build pkg-config g++ clang-format
   libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev)
 run_pkgs=(fluid-soundfont-gm fonts-wqy-microhei)
-test_pkgs=(jackd2 pulseaudio pulseaudio-utils xvfb xauth xdotool x11-utils imagemagick sox libqt6test6 gdb
+test_pkgs=(jackd2 pulseaudio pulseaudio-utils xvfb xauth xdotool x11-utils imagemagick sox libqt6test6
   dpkg-dev file appstream desktop-file-utils)
 
 pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")

@@ -3,7 +3,8 @@
 # under a private Xvfb and JACK server (tests/e2e/soak.sh), and prints the memory samples and
 # what was played. Fails on a crash, a hang, a sanitizer report, an unclean end, or memory at
 # the end more than 10% above the sample after the first minute; the memory is the heap the
-# program holds as ASan counts it, which gdb reads (tests/e2e/soak.sh says why).
+# program holds as ASan counts it, which the program writes out on a signal (tests/e2e/soak.sh
+# says why).
 # Usage: scripts/soak.sh [SECONDS] [SEED]
 #   SECONDS  how long to play (default 600)
 #   SEED     the gestures' seed (default: from the clock); the run prints it, for replaying

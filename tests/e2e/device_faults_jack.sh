@@ -2,9 +2,9 @@
 # The JACK server dies (SIGKILL, as in a crash) while the program sends to a receiver's port:
 #   drag            in the middle of a drag across the keys;
 #   mute_strip      while the pointer sweeps over the mute strip, 65 note-offs a move;
-#   stalled_server  after it stopped (SIGSTOP) during such sweeps, so that RtMidi's buffer is
-#                   full: the port stops waiting for room after a moment, or when the server
-#                   dies, whichever comes first.
+#   stalled_server  after it stopped (SIGSTOP), while such sweeps go on until RtMidi's buffer
+#                   is full: the port stops waiting for room after a moment and refuses them;
+#                   the server dies afterwards, under the box.
 # The refused gesture shows exactly one box, whatever number of its messages were refused; the
 # window still answers, the built-in synthesizer chosen afterwards is heard at a PulseAudio
 # null sink, and Power ends the program with status 0.
@@ -37,7 +37,7 @@ stop_mover() {
     mover_pid=""
   fi
 }
-trap 'stop_mover; xdotool mouseup 1 2>/dev/null; stop_vornic; stop_receiver; rm -rf "$work"' EXIT
+trap 'stop_mover; xdotool mouseup 1 2>/dev/null || true; stop_vornic; stop_receiver; rm -rf "$work"' EXIT
 
 jackd_pid=$(jack_server_pid)
 start_receiver "$receiver"
@@ -97,19 +97,25 @@ case $case_name in
     echo "e2e: a box after $(((received - 2) / 65)) whole sweep(s) over the strip reached the receiver"
     ;;
   stalled_server)
-    # A stopped server drains nothing: some 2300 note-offs fill RtMidi's buffer of 16 KiB,
-    # and RtMidi's JACK client would wait for room without end. A hundred sweeps are 6500
-    # note-offs. The port waits for room no more than a moment (the box may come while the
-    # server is still stopped), and no longer once the server has died.
+    # A stopped server drains nothing: some 2300 note-offs (36 moves) fill RtMidi's buffer
+    # of 16 KiB, and RtMidi's JACK client would wait for room without end. The port waits for
+    # room no more than a moment, so the box comes while the server is still stopped. The
+    # sweeps go on until it does: Qt merges moves that arrive back to back, and of a hundred
+    # moves a busy sanitizer build took 41 as its own, so no fixed number of them is sure to
+    # fill the buffer.
     xdotool mousemove $(at 2000 $y_strip)
     await_messages $((2 + 65))
     kill -STOP "$jackd_pid"
-    for _ in $(seq 50); do
+    sweeps=0
+    deadline=$((SECONDS + 20))
+    until box_open || [ $SECONDS -ge $deadline ]; do
       xdotool mousemove $(at 3000 $y_strip) mousemove $(at 6000 $y_strip)
+      sweeps=$((sweeps + 1))
     done
+    await_refusal_box "the note-offs that waited for the stopped server ($sweeps sweeps)"
+    echo "e2e: a box after $sweeps sweep(s) over the strip with the server stopped"
     kill_server "$jackd_pid"
     wait_for 10 "word from the receiver that the server died" server_gone_for_clients
-    await_refusal_box "the note-offs that waited for the stopped server"
     ;;
   *)
     echo "usage: $0 drag|mute_strip|stalled_server <with-pulse.sh> <vornic> <receiver> [<artifact dir>]" >&2

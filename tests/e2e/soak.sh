@@ -8,7 +8,7 @@
 # never died, answered to the end, ended through Power with status 0, printed no sanitizer
 # report, and its memory at the end is within 10% of what it was after the warm-up (the first
 # minute, or the first third of a shorter run): its resident anonymous memory, or in a
-# sanitizer build the heap it holds, which gdb reads from ASan.
+# sanitizer build the heap it holds, as ASan counts it.
 # The gestures come from a seed, printed at the start; the same seed plays the same gestures.
 # Usage (under scripts/with-xvfb.sh and scripts/with-jack.sh):
 #   soak.sh <seconds> <seed|random> <vornic executable> <jack_midi_receiver executable>
@@ -29,19 +29,23 @@ fi
 warmup=$((duration >= 180 ? 60 : duration / 3))
 sample_every=$((duration >= 180 ? 30 : 5))
 
+work=$(mktemp -d "${TMPDIR:-/tmp}/vornic-soak.XXXXXX")
 rss_kib() { awk '/^RssAnon:/ {print $2}' "/proc/$vornic_pid/status"; }
 # In a sanitizer build the resident memory is mostly ASan's: its allocator keeps the pages it
 # once gave to blocks of each size for that size, and the sizes its quarantine holds shift
 # with the gestures, so it climbed 14% in ten minutes while the heap grew 2%.
-# There the measure is the heap the program holds, as ASan counts it.
-if ldd "$vornic" 2>/dev/null | grep -q 'libasan'; then
-  command -v gdb >/dev/null ||
-    { echo "soak: reading a sanitizer build's heap needs gdb (Debian package gdb)" >&2; exit 2; }
+# There the measure is the heap the program holds, as ASan counts it: such a build writes it
+# to the file named by VORNIC_HEAP_FIGURE when it gets SIGUSR2 (ui/heap_figure_on_signal.cpp).
+if [[ "$(ldd "$vornic" 2>/dev/null)" == *libasan* ]]; then
   memory_measure="live heap"
+  export VORNIC_HEAP_FIGURE="$work/heap-figure"
+  heap_figure_written() { [ -s "$VORNIC_HEAP_FIGURE" ]; }
   memory_kib() {
-    timeout 30 gdb -p "$vornic_pid" -batch -nx -iex 'set auto-solib-add off' \
-      -ex 'sharedlibrary libasan' -ex 'print (long)__sanitizer_get_current_allocated_bytes()' \
-      2>/dev/null | awk '/^\$1 = [0-9]+$/ {print int($3 / 1024)}'
+    rm -f "$VORNIC_HEAP_FIGURE"
+    kill -USR2 "$vornic_pid"
+    wait_for 10 "heap figure from the program in $VORNIC_HEAP_FIGURE after SIGUSR2" \
+      heap_figure_written
+    awk '/^[0-9]+$/ {print int($1 / 1024)}' "$VORNIC_HEAP_FIGURE"
   }
   memory_beside() { echo " (RssAnon $(rss_kib) kB)"; }
 else
@@ -51,11 +55,10 @@ else
 fi
 echo "e2e: soak for $duration s with seed $seed (replay: the same seed as the second argument)"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vornic-soak.XXXXXX")
 source "$(dirname "$0")/window_lib.sh"
 source "$(dirname "$0")/receiver_lib.sh"
 source "$(dirname "$0")/fault_lib.sh"
-trap 'xdotool mouseup 1 2>/dev/null; stop_vornic; stop_receiver; rm -rf "$work"' EXIT
+trap 'xdotool mouseup 1 2>/dev/null || true; stop_vornic; stop_receiver; rm -rf "$work"' EXIT
 
 # What a sanitizer prints when it finds something (ASan, LSan, UBSan).
 sanitizer_report() {

@@ -16,6 +16,20 @@ fail() {
   exit 1
 }
 
+# Under `set -e` a command that fails outside a check ends the script without a word; this
+# names it first, with the failure's usual report. Only the script's own shell reports: a
+# failure inside a command substitution or a pipeline is reported where its status lands.
+report_failed_step() {
+  [ "$BASHPID" = "$$" ] || return 0
+  local where="${BASH_SOURCE[1]##*/} line $3" i
+  for ((i = 1; i < ${#FUNCNAME[@]} - 1; i++)); do
+    where+=", in ${FUNCNAME[i]} (called from ${BASH_SOURCE[i + 1]##*/} line ${BASH_LINENO[i]})"
+  done
+  fail "$where: '$2' failed with status $1"
+}
+set -o errtrace
+trap 'report_failed_step $? "$BASH_COMMAND" "$LINENO"' ERR
+
 # Polls a command until it succeeds, for at most the given seconds.
 wait_for() {
   local seconds=$1 what=$2
