@@ -28,7 +28,7 @@ start_vornic_on_receiver() {
 # Ends the receiver and waits for it: it prints what arrived before it stopped, so the
 # record is complete afterwards.
 stop_receiver() {
-  exec 3>&- 2>/dev/null || true
+  { exec 3>&-; } 2>/dev/null || true
   if [ -n "$receiver_pid" ]; then
     local deadline=$((SECONDS + 10))
     while kill -0 "$receiver_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
