@@ -68,6 +68,8 @@ choose_receiver_port() {
   xdotool key Return
   wait_for 5 "device list popup to close" popup_closed
   [ -z "$(received_lines)" ] || fail "choosing a device sent messages: $(received_lines)"
+  # Down to the keys' height without passing over the mute strip.
+  round_the_strip_to 2300
 }
 
 # Waits until the receiver holds at least $1 messages.

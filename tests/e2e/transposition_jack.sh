@@ -19,18 +19,14 @@ trap 'stop_vornic; stop_receiver; rm -rf "$work"' EXIT
 start_receiver "$receiver"
 start_vornic_on_receiver "$vornic"
 
-# Right of the strip (which ends at 9135 twips), from the keys' height up to the bars'.
-round_the_strip_up() { xdotool mousemove $(at 9240 2300) mousemove $(at 9240 600); }
-round_the_strip_down() { xdotool mousemove $(at 9240 600) mousemove $(at 9240 2300); }
-
 # Key 4 (E, 600..855 twips) clicked, then the key of 1 typed: table entry 3, value 17.
 xdotool mousemove $(at 700 2300) click 1
 xdotool key 10
 await_messages 6
 # The transposition bar (7440..8475 x 300..555 twips): its right arrow, one step to 37.
-round_the_strip_up
+round_the_strip_to 600
 xdotool mousemove $(at 8400 427) click 1
-round_the_strip_down
+round_the_strip_to 2300
 # Key 7 (G, 1080..1335) clicked, then the key of 2 typed: entry 4, value 19.
 xdotool mousemove $(at 1200 2300) click 1
 xdotool key 11
@@ -45,9 +41,6 @@ C0 2C
 80 35 00
 90 38 3F'
 await_messages 10
-# Power lies above the strip too.
-xdotool mousemove $(at 9240 2300)
-round_the_strip_up
 power_off
 expect_record "$expected"
 echo "e2e: after the bar moved a step, each path stopped the note it had sounded"
