@@ -1,7 +1,6 @@
 #include "ui/strip_watch.h"
 
 #include <QCoreApplication>
-#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -64,10 +63,10 @@ bool StripWatch::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         case QEvent::Enter:
-            // Where the pointer came from outside says nothing about the strip.
-            last_ = ClientTwips(static_cast<QEnterEvent*>(event)->position());
-            break;
         case QEvent::Leave:
+            // Where the pointer came from outside says nothing about the strip. An enter's
+            // own position is not taken either: one that Qt makes up when a list's popup
+            // closes can arrive after later moves, and would draw a way the pointer never took.
             last_.reset();
             break;
         case QEvent::MouseMove: {
