@@ -93,10 +93,15 @@ void KeyboardPlayer::PlayKeyboardKey(std::int16_t character) {
     if (n == lastKeyboardKey_ && !state_.retrigger) {
         return;
     }
-    midiOut_.NoteOff(kChannel, static_cast<std::int16_t>(lastKeyboardKey_ + state_.transposition));
+    // As on the pointer path: the note-off names the note this path last sent, so a moved
+    // transposition cannot leave it sounding. With nothing sent since the last stop (or
+    // ever), it is value 0's note under the transposition now.
+    midiOut_.NoteOff(kChannel, lastKeyboardNote_.value_or(state_.transposition));
+    lastKeyboardNote_.reset();
     if (n != 0) {
-        midiOut_.NoteOn(kChannel, static_cast<std::int16_t>(n + state_.transposition),
-                        state_.velocity);
+        const auto note = static_cast<std::int16_t>(n + state_.transposition);
+        midiOut_.NoteOn(kChannel, note, state_.velocity);
+        lastKeyboardNote_ = note;
     }
     lastKeyboardKey_ = n;
     state_.retrigger = false;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "midiout/midi_out.h"
@@ -60,6 +61,9 @@ class KeyboardPlayer {
     toolkit::MessageBox& messageBox_;
     ScaleTable scaleTable_{};
     std::int16_t lastKeyboardKey_ = 0;
+    // The note number of the last note-on this path sent (its table value plus the
+    // transposition of that moment); none after a stop and before the first note.
+    std::optional<std::int16_t> lastKeyboardNote_;
 };
 
 }  // namespace vornic::performance

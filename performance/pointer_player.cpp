@@ -12,12 +12,14 @@ void PointerPlayer::PlayPointerKey(std::int16_t key) {
     if (key == lastPointerKey_ && !state_.retrigger) {
         return;  // still the key just struck: moving within it or leaving it sounds nothing
     }
-    // The previous key is stopped under the transposition in force now, even when that
-    // names a different note from the one it started.
-    midiOut_.NoteOff(kChannel, static_cast<std::int16_t>(lastPointerKey_ + state_.transposition));
-    midiOut_.NoteOn(kChannel, static_cast<std::int16_t>(key + state_.transposition),
-                    state_.velocity);
+    // The note-off names the note the previous strike sent: had the transposition moved
+    // since, the previous key under the new one would name a note that is not sounding and
+    // leave the one that is sounding for ever. Before any strike it is key 0's note now.
+    midiOut_.NoteOff(kChannel, lastPointerNote_.value_or(state_.transposition));
+    const auto note = static_cast<std::int16_t>(key + state_.transposition);
+    midiOut_.NoteOn(kChannel, note, state_.velocity);
     lastPointerKey_ = key;
+    lastPointerNote_ = note;
     state_.retrigger = false;
 }
 

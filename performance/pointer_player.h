@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "midiout/midi_out.h"
 #include "performance/playing_state.h"
@@ -41,6 +42,9 @@ class PointerPlayer {
     const toolkit::LeftButton& leftButton_;
     toolkit::Caption& noteNameLabel_;
     std::int16_t lastPointerKey_ = 0;
+    // The note number the last strike sent (its key plus the transposition of that moment);
+    // none before the first strike.
+    std::optional<std::int16_t> lastPointerNote_;
 };
 
 }  // namespace vornic::performance

@@ -11,7 +11,7 @@ build_pkgs=(cmake ninja-build pkg-config g++ clang-format
   libgtest-dev libgmock-dev libbenchmark-dev)
 run_pkgs=(fluid-soundfont-gm fonts-wqy-microhei)
 test_pkgs=(jackd2 pulseaudio pulseaudio-utils xvfb xauth xdotool x11-utils imagemagick sox libqt6test6
-  dpkg-dev file appstream desktop-file-utils)
+  dpkg-dev file appstream desktop-file-utils x11-xkb-utils)
 
 pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")
 [ "$mode" = test ] && pkgs+=("${test_pkgs[@]}")

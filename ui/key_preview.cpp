@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QWindow>
 
+#include "ui/top_row_places.h"
+
 namespace vornic::ui {
 
 KeyPreview::KeyPreview(QWidget& window, std::function<void(std::int16_t)> handler)
@@ -29,8 +31,15 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
     if (keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab) {
         return false;
     }
-    // The character typed, not the physical key: Esc 27, Backspace 8, Enter 13, and
-    // nothing for a key that types no text. A text of several characters plays each.
+    // The 17 places of the top row play by place, whatever the layout types there (on a
+    // French keyboard the key of 1 types &). With a modifier held, and for every other key,
+    // the character typed decides: Esc 27, Backspace 8, Enter 13, and nothing for a key
+    // that types no text. A text of several characters plays each.
+    const bool modifierHeld = (keyEvent->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier;
+    if (const auto place = TopRowCharacterAt(keyEvent->nativeScanCode(), modifierHeld)) {
+        handler_(*place);
+        return false;
+    }
     const QString text = keyEvent->text();
     for (const QChar character : text) {
         handler_(static_cast<std::int16_t>(character.unicode()));

@@ -1,5 +1,7 @@
 // Key preview: every character typed into the window goes to a handler first, one call per
 // character of the key's text, before the focused control, which still receives the key.
+// A key of the top row's 17 places with no modifier held goes as the character a US
+// keyboard types there, on any layout.
 #pragma once
 
 #include <QObject>

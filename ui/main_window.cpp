@@ -101,9 +101,10 @@ void MainWindow::Wire() {
     controls_.Get<KeysWidget>(ControlRole::Keys).SetKeyHandler([this, &logic](int key) {
         gate_.RunOrDrop([&logic, key] { logic.OnKeyReached(key); });
     });
-    controls_.Get<MuteStrip>(ControlRole::MuteStrip).SetMoveHandler([this, &logic] {
-        gate_.RunOrDrop([&logic] { logic.OnMuteStripMove(); });
-    });
+    auto& strip = controls_.Get<MuteStrip>(ControlRole::MuteStrip);
+    const auto muteAll = [this, &logic] { gate_.RunOrDrop([&logic] { logic.OnMuteStripMove(); }); };
+    strip.SetMoveHandler(muteAll);
+    stripWatch_ = std::make_unique<StripWatch>(*this, *clientArea_, strip, muteAll);
     connect(&controls_.Get<QPushButton>(ControlRole::SongButton), &QPushButton::clicked, this,
             [this, &logic] { gate_.RunOrDrop([&logic] { logic.OnSongButton(); }); });
     connect(&controls_.Get<QPushButton>(ControlRole::PowerButton), &QPushButton::clicked, this,

@@ -21,6 +21,7 @@
 #include "ui/qt_message_box.h"
 #include "ui/qt_tick_source.h"
 #include "ui/qt_toolkit.h"
+#include "ui/strip_watch.h"
 #include "ui/window_logic.h"
 
 namespace vornic::ui {
@@ -86,6 +87,7 @@ class MainWindow final : public QMainWindow {
     QtMessageBox ownMessageBox_;
     std::unique_ptr<WindowLogic> logic_;
     std::unique_ptr<KeyPreview> keyPreview_;
+    std::unique_ptr<StripWatch> stripWatch_;
     std::function<void()> onUnloaded_;
     bool unloading_ = false;
 };

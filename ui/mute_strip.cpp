@@ -4,10 +4,7 @@
 
 namespace vornic::ui {
 
-MuteStrip::MuteStrip(QWidget* parent) : QLabel(parent) {
-    // Moves with no button held must arrive too.
-    setMouseTracking(true);
-}
+MuteStrip::MuteStrip(QWidget* parent) : QLabel(parent) {}
 
 void MuteStrip::mouseMoveEvent(QMouseEvent* event) {
     // A press on the strip itself grabs the pointer here; only moves over the strip count.

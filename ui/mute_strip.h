@@ -1,5 +1,7 @@
-// The mute strip: a label that reports every pointer movement over it. A drag that began
-// on a key keeps the pointer grabbed by the keys, so it never reaches the strip.
+// The mute strip: a label that reports the pointer's movements over it while a button
+// pressed on the strip itself is held. Moves with no button held are judged by the window
+// (StripWatch), which sees them all; a drag that began on a key keeps the pointer grabbed
+// by the keys, so it never reaches the strip.
 #pragma once
 
 #include <QLabel>

@@ -70,7 +70,7 @@ figure_cost() {
   local kind handler out log total own
   for kind in strike burst; do
     handler=$([ "$kind" = strike ] && echo "KeysWidget::mousePressEvent(" ||
-      echo "MuteStrip::mouseMoveEvent(")
+      echo "StripWatch::eventFilter(")
     progress "cost of a $kind under callgrind ($BENCH_COST_EVENTS events)"
     out=$bench_work/callgrind.$kind
     log=$bench_work/event_cost.$kind.log

@@ -28,7 +28,7 @@ start_vornic_on_receiver() {
 # Ends the receiver and waits for it: it prints what arrived before it stopped, so the
 # record is complete afterwards.
 stop_receiver() {
-  exec 3>&- 2>/dev/null || true
+  { exec 3>&-; } 2>/dev/null || true
   if [ -n "$receiver_pid" ]; then
     local deadline=$((SECONDS + 10))
     while kill -0 "$receiver_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
@@ -68,6 +68,8 @@ choose_receiver_port() {
   xdotool key Return
   wait_for 5 "device list popup to close" popup_closed
   [ -z "$(received_lines)" ] || fail "choosing a device sent messages: $(received_lines)"
+  # Down to the keys' height without passing over the mute strip.
+  round_the_strip_to 2300
 }
 
 # Waits until the receiver holds at least $1 messages.

@@ -60,6 +60,7 @@ fi
 
 # "Power" (5940,180 735x255) closes the window and ends the program. The window goes from
 # the screen before the device is closed, which may take the audio server a while.
+round_the_strip_to 300
 start_ns=$(date +%s%N)
 xdotool mousemove $(at 6300 300) click 1
 wait_for 5 "window to close" window_gone

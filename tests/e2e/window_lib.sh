@@ -108,8 +108,18 @@ start_up_done() { device_list_named || [ -n "$(windows_titled "$box_title")" ]; 
 # A place in the client area given in twips (15 twips a pixel), as xdotool's "x y".
 at() { echo "$((left + $1 / 15)) $((top + $2 / 15))"; }
 
+# A move that passes over the mute strip (240..9135 x 1020..1335 twips) mutes every key, and
+# the window now sees every move. The tests' own moves between the keys and the controls
+# above go round the strip's right end instead, to the height $1 in twips.
+round_the_strip_to() {
+  local here
+  here=$(xdotool getmouselocation --shell | sed -n 's/^Y=//p')
+  xdotool mousemove $((left + 9240 / 15)) "$here" mousemove $(at 9240 "$1")
+}
+
 # Clicks "Power" (5940,180 735x255) and waits for the program to end with status 0.
 power_off() {
+  round_the_strip_to 300
   xdotool mousemove $(at 6300 300) click 1
   local exited
   exited() { ! kill -0 "$vornic_pid" 2>/dev/null; }

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -73,6 +74,8 @@ class MainWindowTest : public QObject {
     void drag_data();
     void drag();
     void dragOverTheStripMutesNothing();
+    void movesAcrossTheStrip_data();
+    void movesAcrossTheStrip();
     void keyPreview_data();
     void keyPreview();
     void enterNeverPressesAButton();
@@ -167,11 +170,14 @@ void MainWindowTest::drag() {
     QFETCH(QList<QPoint>, moves);
     QFETCH(QStringList, messages);
     ShownWindow shown;
-    shown.platform.ClearRecord();
     QWindow* window = shown.Handle();
     const auto inWindow = [&](QPoint inKeys) {
         return shown.Keys()->mapTo(shown.window.get(), inKeys);
     };
+    // The pointer comes to the first key before the press, as a hand's does; on its way
+    // from the window's corner it may cross the mute strip.
+    QTest::mouseMove(window, inWindow(moves.front()));
+    shown.platform.ClearRecord();
     QTest::mousePress(window, Qt::LeftButton, {}, inWindow(moves.front()));
     for (qsizetype i = 1; i < moves.size(); ++i) {
         QTest::mouseMove(window, inWindow(moves[i]));
@@ -183,12 +189,13 @@ void MainWindowTest::drag() {
 
 void MainWindowTest::dragOverTheStripMutesNothing() {
     ShownWindow shown;
-    shown.platform.ClearRecord();
     QWindow* window = shown.Handle();
     // Key 12 and, straight above its middle, the strip: the drag leaves the key upwards
     // through its own top, crossing no other key.
     const QPoint key12 = shown.KeyPoint(12);
     const QPoint strip(key12.x(), shown.At("Label1", QPoint(0, 10)).y());
+    QTest::mouseMove(window, key12);
+    shown.platform.ClearRecord();
     QTest::mousePress(window, Qt::LeftButton, {}, key12);
     QTest::mouseMove(window, strip);
     QTest::mouseMove(window, strip + QPoint(20, 0));
@@ -206,6 +213,51 @@ void MainWindowTest::dragOverTheStripMutesNothing() {
     shown.platform.ClearRecord();
     QTest::mouseMove(window, shown.At("Picture1", QPoint(300, -2)));
     QCOMPARE(shown.platform.events.size(), 0u);
+}
+
+void MainWindowTest::movesAcrossTheStrip_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("mutes");
+    // With no button held each move is judged by its whole way: one that jumps over the
+    // strip, or rests on it, mutes once; one that only leaves it, or stays off it, not.
+    QTest::newRow("from a key to the lists") << "key"
+                                             << "lists" << 1;
+    QTest::newRow("from the lists to a key") << "lists"
+                                             << "key" << 1;
+    QTest::newRow("from a key onto the strip") << "key"
+                                               << "strip" << 1;
+    QTest::newRow("from the strip to a key") << "strip"
+                                             << "key" << 0;
+    QTest::newRow("from a key to another key") << "key"
+                                               << "other key" << 0;
+    QTest::newRow("from the lists to Power") << "lists"
+                                             << "power" << 0;
+}
+
+void MainWindowTest::movesAcrossTheStrip() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, mutes);
+    ShownWindow shown;
+    const QMap<QString, QPoint> places{
+        {"key", shown.KeyPoint(12)},
+        {"other key", shown.KeyPoint(40)},
+        {"strip", shown.At("Label1", QPoint(300, 10))},
+        {"lists", shown.At("Frame1", QPoint(100, 20))},
+        {"power", shown.At("Command1", QPoint(10, 10))},
+    };
+    QWindow* window = shown.Handle();
+    // Qt drops a move to where the pointer already is: the last row may have ended there.
+    QTest::mouseMove(window, places[from] + QPoint(1, 0));
+    QTest::mouseMove(window, places[from]);
+    shown.platform.ClearRecord();
+    QTest::mouseMove(window, places[to]);
+    QCOMPARE(shown.platform.events.size(), std::size_t(65 * mutes));
+    if (mutes > 0) {
+        QCOMPARE(QString::fromStdString(shown.platform.events.front()), QString("80 24 00"));
+        QCOMPARE(QString::fromStdString(shown.platform.events.back()), QString("80 64 00"));
+    }
 }
 
 void MainWindowTest::keyPreview_data() {

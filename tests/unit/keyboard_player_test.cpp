@@ -161,13 +161,36 @@ INSTANTIATE_TEST_SUITE_P(
                                        r.keyboard.PlayKeyboardKey('2');
                                    },
                                    {"80 24 00", "90 35 3F", "80 35 00", "90 37 3F"}},
-                      SequenceCase{"TranspositionChangedWhileSounding",
+                      SequenceCase{"TranspositionChangedWhileSoundingStopsTheSoundingNote",
                                    [](KeyboardRig& r) {
                                        r.keyboard.PlayKeyboardKey('1');
                                        r.pointer.SetTransposition(38);
                                        r.keyboard.PlayKeyboardKey('2');
                                    },
-                                   {"80 24 00", "90 35 3F", "80 37 00", "90 39 3F"}},
+                                   {"80 24 00", "90 35 3F", "80 35 00", "90 39 3F"}},
+                      SequenceCase{"TranspositionChangedThenAStopKey",
+                                   [](KeyboardRig& r) {
+                                       r.keyboard.PlayKeyboardKey('1');
+                                       r.pointer.SetTransposition(10);
+                                       r.keyboard.PlayKeyboardKey('a');
+                                       r.state.retrigger = true;
+                                       r.keyboard.PlayKeyboardKey('a');  // value 0 now
+                                   },
+                                   {"80 24 00", "90 35 3F", "80 35 00", "80 0A 00"}},
+                      SequenceCase{"StoppedThenTranspositionChangedStopsValueZeroNow",
+                                   [](KeyboardRig& r) {
+                                       r.keyboard.PlayKeyboardKey('1');
+                                       r.keyboard.PlayKeyboardKey('a');
+                                       r.pointer.SetTransposition(38);
+                                       r.keyboard.PlayKeyboardKey('2');
+                                   },
+                                   {"80 24 00", "90 35 3F", "80 35 00", "80 26 00", "90 39 3F"}},
+                      SequenceCase{"FirstKeyAfterATranspositionChange",
+                                   [](KeyboardRig& r) {
+                                       r.pointer.SetTransposition(38);
+                                       r.keyboard.PlayKeyboardKey('1');
+                                   },
+                                   {"80 26 00", "90 37 3F"}},
                       SequenceCase{"UnmappedCharacterStopsTheNote",
                                    [](KeyboardRig& r) {
                                        r.ranges.Select(0);

@@ -105,14 +105,45 @@ INSTANTIATE_TEST_SUITE_P(
                    {"80 24 00", "90 25 00"},
                    1,
                    false},
-        StrikeCase{"TranspositionChangedBetweenStrikes",
+        StrikeCase{"TranspositionChangedBetweenStrikesStopsTheSoundingNote",
                    [](PerformanceRig& r) {
                        r.pointer.PlayPointerKey(10);  // note 46 sounds
                        r.pointer.SetTransposition(40);
-                       r.pointer.PlayPointerKey(12);  // stops 50, not 46
+                       r.pointer.PlayPointerKey(12);  // stops 46, not 50
                    },
-                   {"80 24 00", "90 2E 3F", "80 32 00", "90 34 3F"},
+                   {"80 24 00", "90 2E 3F", "80 2E 00", "90 34 3F"},
                    12,
+                   false},
+        StrikeCase{"TranspositionChangedTwiceStopsTheNoteOfTheStrike",
+                   [](PerformanceRig& r) {
+                       r.pointer.SetTransposition(40);
+                       r.pointer.PlayPointerKey(10);  // note 50 sounds
+                       r.pointer.SetTransposition(20);
+                       r.pointer.SetTransposition(63);
+                       r.state.retrigger = true;
+                       r.pointer.PlayPointerKey(10);  // the same key: stops 50, sounds 73
+                   },
+                   {"80 28 00", "90 32 3F", "80 32 00", "90 49 3F"},
+                   10,
+                   false},
+        StrikeCase{"FirstStrikeAfterATranspositionChangeStopsKeyZeroUnderTheNewOne",
+                   [](PerformanceRig& r) {
+                       r.pointer.SetTransposition(40);
+                       r.pointer.PlayPointerKey(5);
+                   },
+                   {"80 28 00", "90 2D 3F"},
+                   5,
+                   false},
+        StrikeCase{"MuteAllBetweenDoesNotChangeTheNextNoteOff",
+                   [](PerformanceRig& r) {
+                       r.pointer.PlayPointerKey(10);  // note 46
+                       r.pointer.SetTransposition(0);
+                       r.pointer.MuteAll();
+                       r.ClearSent();
+                       r.pointer.PlayPointerKey(11);
+                   },
+                   {"80 2E 00", "90 0B 3F"},
+                   11,
                    false},
         StrikeCase{"TwoCallsWithRetriggerTrue",
                    [](PerformanceRig& r) {

@@ -93,7 +93,9 @@ class SongStepTest : public ::testing::TestWithParam<StepCase> {};
 TEST_P(SongStepTest, SendsExactly) {
     const StepCase& c = GetParam();
     SongTestRig rig(c.file);
-    rig.pointer.PlayPointerKey(2);  // the pointer struck key 2 before the song
+    // The pointer struck key 2 before the song, at transposition 36: note 38 (0x26) sounds,
+    // and the song's first strike stops it although the song moved the transposition to 32.
+    rig.pointer.PlayPointerKey(2);
     rig.Start();
     if (c.before) {
         c.before(rig);
@@ -111,33 +113,33 @@ INSTANTIATE_TEST_SUITE_P(
                                "9\r\nEnd\r\n",
                                [](SongTestRig& r) { r.state.retrigger = true; },
                                1,
-                               {"80 22 00", "90 30 3F", "80 30 00", "90 48 3F"}},
+                               {"80 26 00", "90 30 3F", "80 30 00", "90 48 3F"}},
                       StepCase{"RetriggerFalseAndLastKeyIsTheFirstKey",
                                "-5\r\nEnd\r\n",
                                nullptr,
                                1,
-                               {"80 22 00", "90 3A 3F"}},  // key -5 + 7 = 2 is the key struck last
+                               {"80 26 00", "90 3A 3F"}},  // key -5 + 7 = 2 is the key struck last
                       StepCase{"HoldStepSendsNothing",
                                "9\r\n100\r\n250\r\nEnd\r\n",
                                nullptr,
                                3,
-                               {"80 22 00", "90 30 3F", "80 30 00", "90 48 3F"}},
+                               {"80 26 00", "90 30 3F", "80 30 00", "90 48 3F"}},
                       StepCase{"SameValueTwiceStrikesAgain",
                                "9\r\n9\r\nEnd\r\n",
                                nullptr,
                                2,
-                               {"80 22 00", "90 30 3F", "80 30 00", "90 48 3F",  //
+                               {"80 26 00", "90 30 3F", "80 30 00", "90 48 3F",  //
                                 "80 48 00", "90 30 3F", "80 30 00", "90 48 3F"}},
                       StepCase{"HoldFirstThenANoteStopsTheLastKeyAtTheSongTransposition",
                                "100\r\n0\r\nEnd\r\n",
                                nullptr,
                                2,
-                               {"80 22 00", "90 27 3F", "80 27 00", "90 3F 3F"}},
+                               {"80 26 00", "90 27 3F", "80 27 00", "90 3F 3F"}},
                       StepCase{"EmptyAndWordLinesPlayValueZero",
                                "\r\nend\r\nEnd\r\n",
                                nullptr,
                                2,
-                               {"80 22 00", "90 27 3F", "80 27 00", "90 3F 3F",  //
+                               {"80 26 00", "90 27 3F", "80 27 00", "90 3F 3F",  //
                                 "80 3F 00", "90 27 3F", "80 27 00", "90 3F 3F"}},
                       StepCase{"ValuesThatNameNoKeyPlayNothing",
                                "-8\r\n34\r\n99\r\n70000\r\nEnd\r\n",
@@ -146,15 +148,22 @@ INSTANTIATE_TEST_SUITE_P(
                                {}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(SongStep, TranspositionMovedDuringTheSongMovesTheNextNoteOff) {
+TEST(SongStep, FirstStrikeOfARunWithoutPointerStrikesStopsKeyZeroAtTheSongTransposition) {
+    SongTestRig rig("9\r\nEnd\r\n");
+    rig.Start();
+    rig.Tick();
+    EXPECT_THAT(rig.Sent(), ElementsAre("80 20 00", "90 30 3F", "80 30 00", "90 48 3F"));
+}
+
+TEST(SongStep, TranspositionMovedDuringTheSongStillStopsTheSoundingNote) {
     SongTestRig rig("9\r\n10\r\nEnd\r\n");
     rig.Start();
     rig.Tick();
     rig.transpositionBar.SetValue(40);
     rig.ClearSent();
     rig.Tick();
-    // Key 40 (9 + 31) under transposition 40 is note 80 (0x50), not the 72 that sounds.
-    EXPECT_THAT(rig.Sent(), ElementsAre("80 50 00", "90 39 3F", "80 39 00", "90 51 3F"));
+    // Key 40 (9 + 31) sounds note 72 (0x48) from transposition 32; under 40 it would be 80.
+    EXPECT_THAT(rig.Sent(), ElementsAre("80 48 00", "90 39 3F", "80 39 00", "90 51 3F"));
 }
 
 TEST(SongStep, RetriggerIsTrueAfterEveryStepButEndLeavesIt) {
