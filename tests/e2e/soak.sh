@@ -34,18 +34,21 @@ rss_kib() { awk '/^RssAnon:/ {print $2}' "/proc/$vornic_pid/status"; }
 # In a sanitizer build the resident memory is mostly ASan's: its allocator keeps the pages it
 # once gave to blocks of each size for that size, and the sizes its quarantine holds shift
 # with the gestures, so it climbed 14% in ten minutes while the heap grew 2%.
-# There the measure is the heap the program holds, as ASan counts it: such a build writes it
-# to the file named by VORNIC_HEAP_FIGURE when it gets SIGUSR2 (ui/heap_figure_on_signal.cpp).
+# There the measure is the heap the program holds, as ASan counts it: with VORNIC_HEAP_FIGURE
+# set, such a build says it on standard error when it gets SIGUSR2
+# (ui/heap_figure_on_signal.cpp).
 if [[ "$(ldd "$vornic" 2>/dev/null)" == *libasan* ]]; then
   memory_measure="live heap"
-  export VORNIC_HEAP_FIGURE="$work/heap-figure"
-  heap_figure_written() { [ -s "$VORNIC_HEAP_FIGURE" ]; }
+  export VORNIC_HEAP_FIGURE=1
+  heap_figures() { grep -c '^vornic: heap [0-9]* bytes$' "$work/vornic.log" || true; }
   memory_kib() {
-    rm -f "$VORNIC_HEAP_FIGURE"
+    local before
+    before=$(heap_figures)
+    heap_figure_said() { [ "$(heap_figures)" -gt "$before" ]; }
     kill -USR2 "$vornic_pid"
-    wait_for 10 "heap figure from the program in $VORNIC_HEAP_FIGURE after SIGUSR2" \
-      heap_figure_written
-    awk '/^[0-9]+$/ {print int($1 / 1024)}' "$VORNIC_HEAP_FIGURE"
+    wait_for 10 "heap figure on the program's standard error after SIGUSR2" heap_figure_said
+    awk '/^vornic: heap [0-9]+ bytes$/ { kib = int($3 / 1024) } END { print kib }' \
+      "$work/vornic.log"
   }
   memory_beside() { echo " (RssAnon $(rss_kib) kB)"; }
 else
