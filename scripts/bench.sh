@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Every performance figure of vornic in one markdown table, optionally beside a peer (VMPK):
 # key to first sound at JACK (64 and 128 frames) and PulseAudio, idle CPU, exec to first
-# frame against a bare Qt window, the instructions of a strike and of a mute burst, the song's
-# timing idle and under load, memory, and holes in held notes after silence (idle and busy,
-# with key to sound and the buffer vornic ended on) beside the machine's own limit. Builds Release in its own directory, starts private
+# frame against a bare Qt window, exec to the first key press that sounds, the instructions of
+# a strike and of a mute burst, the song's timing idle and under load, memory, and holes in
+# held notes after silence (idle and busy, with key to sound and the buffer vornic ended on)
+# beside the machine's own limit. Builds Release in its own directory, starts private
 # servers (JACK with the dummy driver, PulseAudio with a null sink, Xvfb) and stops them.
 # Figures are reported against their targets, never enforced: the script exits 0 unless the
 # harness itself breaks (a failed build, missing packages), and then says why.
@@ -16,13 +17,14 @@ usage() {
   cat <<USAGE
 usage: scripts/bench.sh [options]
   --peer                measure VMPK too (installs Debian's vmpk when missing), run by run
-  --figures LIST        comma-separated, of: latency,idle,firstframe,cost,song,memory,holes
+  --figures LIST        comma-separated, of: latency,idle,firstframe,playable,cost,song,
+                        memory,holes
                         (all)
   --audio LIST          comma-separated, of: jack64,jack128,pulse (all)
   --rounds N            runs of each program per audio set-up (2)
   --presses N           key presses per program and audio set-up, over the runs (100)
   --idle-seconds S      idle CPU window per run (30)
-  --frame-rounds N      exec-to-map rounds (10)
+  --frame-rounds N      exec-to-map and exec-to-playable rounds (10)
   --cost-events N       events counted under callgrind (50)
   --song-steps N        steps of the timed song (400)
   --notes N             held notes per program and load in the holes figure (100)
@@ -35,7 +37,7 @@ usage: scripts/bench.sh [options]
 USAGE
 }
 
-export BENCH_FIGURES=latency,idle,firstframe,cost,song,memory,holes
+export BENCH_FIGURES=latency,idle,firstframe,playable,cost,song,memory,holes
 export BENCH_AUDIO=jack64,jack128,pulse
 export BENCH_ROUNDS=2 BENCH_PRESSES=100 BENCH_IDLE_SECONDS=30 BENCH_FRAME_ROUNDS=10
 export BENCH_COST_EVENTS=50 BENCH_SONG_STEPS=400 BENCH_PEER=0 BENCH_NOTES=100
@@ -74,7 +76,7 @@ while [ $# -gt 0 ]; do
 done
 for figure in ${BENCH_FIGURES//,/ }; do
   case $figure in
-    latency | idle | firstframe | cost | song | memory | holes) ;;
+    latency | idle | firstframe | playable | cost | song | memory | holes) ;;
     *) echo "bench: unknown figure '$figure'" >&2; exit 2 ;;
   esac
 done

@@ -35,9 +35,11 @@ stop_busy_loops() {
   busy_pids=()
 }
 tone_pid=""
+keeper_pid=""
 cleanup() {
   stop_pid "$prog_pid"
   stop_pid "$tone_pid"
+  stop_pid "$keeper_pid"
   stop_busy_loops
   stop_servers
   rm -rf "$bench_work"
@@ -131,6 +133,54 @@ figure_first_frame() {
     done
   done
   stop_pulse
+}
+
+# Exec to playable: vornic and the peer in turn, under PulseAudio and under JACK (128 frames),
+# each pressing a key every 5 ms from the moment its window maps until the first sound; the
+# bare Qt window's exec to map beside them, under PulseAudio. Round 0 warms up.
+figure_playable() {
+  local audio kind listen round name command out
+  for audio in pulse jack128; do
+    if [ "$audio" = pulse ]; then
+      start_pulse || { note "playable.$audio" "PulseAudio did not start"; continue; }
+      kind=pulse listen="pulse:$bench_sink.monitor"
+      # A null sink that nobody has asked for a latency renders in blocks of 2 s, and a stream
+      # that comes meanwhile waits for the block's end: up to 2 s that no sound card costs.
+      # A record stream asking 5 ms, open throughout and given the first block's time, keeps
+      # it waking as a sound card's period would.
+      parec --latency-msec=5 -d "$bench_sink.monitor" >/dev/null 2>&1 &
+      keeper_pid=$!
+      sleep 2.5
+    else
+      start_jack 128 || { note "playable.$audio" "jackd did not start"; continue; }
+      kind=jack listen=jack
+    fi
+    for round in $(seq 0 "$BENCH_FRAME_ROUNDS"); do
+      progress "exec to playable, $audio, round $round of $BENCH_FRAME_ROUNDS (0 warms up)"
+      for name in "${programs[@]}" $([ "$kind" = pulse ] && echo bare); do
+        mapfile -t command < <(program_command "$name" "$kind")
+        if [ "$name" = bare ]; then
+          out=$(timeout 60 "$bench_build/bench/tools/first_frame" --timeout 30 -- \
+            "${command[@]}" 2>>"$bench_work/playable.log")
+        else
+          out=$(timeout 60 "$bench_build/bench/tools/exec_to_playable" --audio "$listen" \
+            --key "$(playable_key "$name")" --timeout 30 -- "${command[@]}" \
+            2>>"$bench_work/playable.log")
+        fi
+        if ! grep -q '^map_ms ' <<<"$out"; then
+          note "playable.$audio.$name" "$(tail -n 1 "$bench_work/playable.log")"
+        elif [ "$round" -gt 0 ]; then
+          awk '/^map_ms / { print $2 }' <<<"$out" >>"$results/playmap.$audio.$name"
+          awk '/^playable_ms / { print $2 }' <<<"$out" >>"$results/playable.$audio.$name"
+        fi
+        # Let the server see the killed client go before the next one comes.
+        sleep 0.5
+      done
+    done
+    stop_pid "$keeper_pid"
+    keeper_pid=""
+    if [ "$kind" = jack ]; then stop_jack; else stop_pulse; fi
+  done
 }
 
 record_memory() {
@@ -310,12 +360,14 @@ figure_sessions() {
 
 wants cost && figure_cost
 wants song && figure_song
-if wants firstframe || wants latency || wants idle || wants memory || wants holes; then
+if wants firstframe || wants playable || wants latency || wants idle || wants memory ||
+  wants holes; then
   if ! start_xvfb; then
     note display "Xvfb did not start: no figure of the real window"
     exit 0
   fi
   wants firstframe && figure_first_frame
+  wants playable && figure_playable
   wants holes && figure_holes
   if wants latency || wants idle || wants memory; then
     figure_sessions

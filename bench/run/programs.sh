@@ -184,6 +184,14 @@ key_point() {
     vmpk | vmpk-default) echo "$((win_x + win_w / 2 + 3)),$((win_y + win_h - 12))" ;;
   esac
 }
+# The same keys as key_point's, against the window's size, for exec_to_playable, which
+# finds the window itself the moment it maps.
+playable_key() {
+  case $1 in
+    vornic) echo "0:$((4087 / 15)),1:$((2300 / 15 - 228))" ;;
+    vmpk | vmpk-default) echo "0.5:3,1:-12" ;;
+  esac
+}
 rest_point() {
   [ "$prog_name" = vornic ] && vornic_at 4000 1170
   return 0

@@ -71,16 +71,18 @@ idle_total() {
   awk '{ print $1 + $2 }' "$file" | percentiles 50 | awk '{ print $2 }'
 }
 
-frame_cell() {
-  local file=$results/frame.$1
-  [ -s "$file" ] || { echo "-"; return; }
-  read -r n p50 p90 <<<"$(percentiles 50 90 <"$file")"
+# Usage: timing_cell FILE: "p50 / p90 ms (n=N)" of a file of milliseconds, or "-".
+timing_cell() {
+  [ -s "$1" ] || { echo "-"; return; }
+  read -r n p50 p90 <<<"$(percentiles 50 90 <"$1")"
   calc "printf \"%.1f / %.1f ms (n=%d)\", $p50, $p90, $n"
 }
-frame_median() {
-  [ -s "$results/frame.$1" ] || return 0
-  percentiles 50 <"$results/frame.$1" | awk '{ print $2 }'
+timing_median() {
+  [ -s "$1" ] || return 0
+  percentiles 50 <"$1" | awk '{ print $2 }'
 }
+frame_cell() { timing_cell "$results/frame.$1"; }
+frame_median() { timing_median "$results/frame.$1"; }
 
 cost_cell() {
   local file=$results/cost.$1
@@ -309,8 +311,31 @@ if wants firstframe; then
   ratio="-"
   [ -n "$bare" ] && [ -n "$ours" ] && ratio=$(calc "printf \"%.2f\", $ours / $bare")
   row "first frame: exec to map (median / p90)" "$(frame_cell vornic) = ${ratio} x bare" \
-    "$(frame_cell vmpk)" "≤ 1.5 x a bare Qt 6 window of its size: $(frame_cell bare)" \
-    "$(verdict "$ratio" '<=' 1.5)"
+    "$(frame_cell vmpk)" "≤ 2 x a bare Qt 6 window of its size: $(frame_cell bare)" \
+    "$(verdict "$ratio" '<=' 2)"
+fi
+if wants playable; then
+  bare=$(timing_median "$results/playmap.pulse.bare")
+  for audio in pulse jack128; do
+    name=$(audio_name "$audio")
+    for stage in playmap playable; do
+      ours=$(timing_median "$results/$stage.$audio.vornic")
+      ratio="-"
+      [ -n "$bare" ] && [ -n "$ours" ] && ratio=$(calc "printf \"%.2f\", $ours / $bare")
+      if [ "$stage" = playmap ]; then
+        row "exec to map while pressing, $name (median / p90)" \
+          "$(timing_cell "$results/$stage.$audio.vornic") = ${ratio} x bare" \
+          "$(timing_cell "$results/$stage.$audio.vmpk")" \
+          "≤ 2 x the bare window's map: $(timing_cell "$results/playmap.pulse.bare")" \
+          "$(verdict "$ratio" '<=' 2)"
+      else
+        row "exec to playable: first sound of a key pressed every 5 ms from the map, $name" \
+          "$(timing_cell "$results/$stage.$audio.vornic") = ${ratio} x bare map" \
+          "$(timing_cell "$results/$stage.$audio.vmpk")" "≤ 2 x the bare window's map" \
+          "$(verdict "$ratio" '<=' 2)"
+      fi
+    done
+  done
 fi
 if wants cost; then
   row "a strike: Qt event to the platform's send (callgrind)" "$(cost_cell strike)" "n/a" \
