@@ -3,6 +3,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <bitset>
 
 #include "midiout/backends/fluid_audio_output.h"
 #include "midiout/backends/fluid_handles.h"
@@ -22,6 +23,8 @@ struct FluidEngine::Parts {
     std::unique_ptr<SynthAudioOutput> output;
     std::string driverName;
     std::vector<std::string> audioErrors;
+    // The channels that have an instrument; see ChooseFirstInstrument.
+    std::bitset<16> instrumentChosen;
 };
 
 namespace {
@@ -65,7 +68,11 @@ FluidEngine::Outcome FluidEngine::Create(const std::filesystem::path& soundfont,
         return {nullptr, ErrorCode::kSynthFailed,
                 LastOf(parts->log.Take(), "FluidSynth made no synthesizer")};
     }
-    if (fluid_synth_sfload(parts->synth.get(), soundfont.c_str(), 1) == FLUID_FAILED) {
+    // Loaded without an instrument on each channel: choosing one reads its samples, and the
+    // defaults for all sixteen (the piano, the drums) took half the soundfont's loading time
+    // while the program only ever plays the instrument start-up chooses. A channel played
+    // before it was given one gets its default then (ChooseFirstInstrument).
+    if (fluid_synth_sfload(parts->synth.get(), soundfont.c_str(), 0) == FLUID_FAILED) {
         parts->log.Take();
         return {nullptr, ErrorCode::kNoSoundfont,
                 "could not load " + soundfont.filename().string()};
@@ -118,6 +125,7 @@ ErrorCode FluidEngine::Dispatch(std::span<const std::uint8_t> bytes) {
     if (status >= 0xF0) {
         // A synthesizer has no use for system messages; the reset is the one it honours.
         if (status == 0xFF) {
+            parts_->instrumentChosen.set();
             return Checked(fluid_synth_system_reset(synth));
         }
         return ErrorCode::kNone;
@@ -143,7 +151,9 @@ ErrorCode FluidEngine::Dispatch(std::span<const std::uint8_t> bytes) {
                 fluid_synth_noteoff(synth, channel, data1);
                 return ErrorCode::kNone;
             }
-            if (fluid_synth_noteon(synth, channel, data1, data2) == FLUID_OK) {
+            if (fluid_synth_noteon(synth, channel, data1, data2) == FLUID_OK ||
+                (ChooseFirstInstrument(channel) &&
+                 fluid_synth_noteon(synth, channel, data1, data2) == FLUID_OK)) {
                 return ErrorCode::kNone;
             }
             // FluidSynth gives a note only voices its renderer has run since they were last
@@ -160,6 +170,7 @@ ErrorCode FluidEngine::Dispatch(std::span<const std::uint8_t> bytes) {
             return Checked(fluid_synth_cc(synth, channel, data1, data2));
         case 0xC0:
             // A preset the soundfont lacks falls back to bank 0, then to the piano.
+            parts_->instrumentChosen.set(static_cast<std::size_t>(channel));
             return Checked(fluid_synth_program_change(synth, channel, data1));
         case 0xD0:
             return Checked(fluid_synth_channel_pressure(synth, channel, data1));
@@ -168,9 +179,22 @@ ErrorCode FluidEngine::Dispatch(std::span<const std::uint8_t> bytes) {
     }
 }
 
+bool FluidEngine::ChooseFirstInstrument(int channel) {
+    const auto index = static_cast<std::size_t>(channel);
+    if (parts_->instrumentChosen.test(index)) {
+        return false;
+    }
+    parts_->instrumentChosen.set(index);
+    // What a reset would have chosen: the channel's program (the first), in the drums' bank
+    // on the drum channel.
+    return fluid_synth_program_change(parts_->synth.get(), channel,
+                                      std::max(Program(channel), 0)) == FLUID_OK;
+}
+
 void FluidEngine::Reset() {
     // In this order: FluidSynth's reset only releases the sounding voices (an organ rings on
     // for half a second), and undoes an all-sounds-off sent before it.
+    parts_->instrumentChosen.set();
     fluid_synth_system_reset(parts_->synth.get());
     fluid_synth_all_sounds_off(parts_->synth.get(), -1);
 }

@@ -71,6 +71,9 @@ class FluidEngine {
     struct Parts;
     explicit FluidEngine(std::unique_ptr<Parts> parts);
     ErrorCode Dispatch(std::span<const std::uint8_t> bytes);
+    // Gives a channel that has had no instrument the one a reset gives it; false when it had
+    // one already, or none could be chosen.
+    bool ChooseFirstInstrument(int channel);
 
     std::unique_ptr<Parts> parts_;
 };
