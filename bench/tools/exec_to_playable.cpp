@@ -187,8 +187,7 @@ int Run(const Options& options) {
     std::int64_t next = MonotonicNs();
     while (!watch.Onset()) {
         if (MonotonicNs() > deadline || child->Exited() || !tap->Maintain()) {
-            std::fprintf(stderr,
-                         "exec_to_playable: %d presses over %s and no sound within %d s\n",
+            std::fprintf(stderr, "exec_to_playable: %d presses over %s and no sound within %d s\n",
                          presses, options.program[0], options.timeoutSeconds);
             return 1;
         }
@@ -217,8 +216,7 @@ int Run(const Options& options) {
     }
     const std::int64_t sounded = *watch.Onset();
     child->Stop();
-    std::fprintf(stderr, "exec_to_playable: %s; %d presses\n", tap->Describe().c_str(),
-                 presses);
+    std::fprintf(stderr, "exec_to_playable: %s; %d presses\n", tap->Describe().c_str(), presses);
     std::printf("map_ms %.3f\n",
                 static_cast<double>(mapped->mappedNs - started) / static_cast<double>(kMs));
     std::printf("playable_ms %.3f\n",

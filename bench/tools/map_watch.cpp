@@ -78,8 +78,7 @@ DisplayHandle OpenMapWatch(std::string& error) {
     return display;
 }
 
-std::unique_ptr<Child> StartProgram(char* program[], std::int64_t& startedNs,
-                                    std::string& error) {
+std::unique_ptr<Child> StartProgram(char* program[], std::int64_t& startedNs, std::string& error) {
     startedNs = MonotonicNs();
     const pid_t pid = fork();
     if (pid < 0) {

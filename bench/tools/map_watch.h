@@ -45,8 +45,7 @@ DisplayHandle OpenMapWatch(std::string& error);
 
 // Stamps CLOCK_MONOTONIC into startedNs just before the fork, and execs program in the child.
 // Null with error set when the fork fails.
-std::unique_ptr<Child> StartProgram(char* program[], std::int64_t& startedNs,
-                                    std::string& error);
+std::unique_ptr<Child> StartProgram(char* program[], std::int64_t& startedNs, std::string& error);
 
 // The child's top-level windows mapped since the last call, the latest of them; never waits.
 std::optional<MappedWindow> TakeMaps(Display* display, const Child& child);
