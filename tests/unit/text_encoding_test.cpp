@@ -65,6 +65,9 @@ struct Utf8Case {
     const char* name;
     std::string bytes;
     bool valid;
+
+    // Names the case in test listings instead of dumping its bytes.
+    friend void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
 };
 
 class Utf8Validity : public ::testing::TestWithParam<Utf8Case> {};
