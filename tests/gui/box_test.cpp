@@ -1,6 +1,7 @@
 // What waits for an open message box, and what does not: a close of the window asked for
 // while the box is open waits; a song tick that fell due under the box but was stopped
-// before it closed is never taken, on Qt's own timer; a left-button poll is dropped.
+// before it closed is never taken, on Qt's own timer; a left-button poll is dropped; of two
+// calls put off under one key, the later is the one taken.
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,7 +11,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "ui/event_gate.h"
 #include "ui/gated_timer.h"
@@ -56,6 +60,7 @@ class BoxTest : public QObject {
     void stoppedTickWaitingForABox_data();
     void stoppedTickWaitingForABox();
     void pollUnderABoxIsDropped();
+    void laterDeferralReplacesAnEarlierOne();
 };
 
 void BoxTest::closeWhileABoxIsOpen_data() {
@@ -210,6 +215,37 @@ void BoxTest::pollUnderABoxIsDropped() {
     // The next poll runs as usual.
     QVERIFY(shown.pollTicks.Tick());
     QVERIFY(state.retrigger);
+}
+
+// Under a box, a second deferral under one key replaces the first, and another key's waits
+// beside it. A song timer restarted under the box relies on it: kept, its stale first tick
+// would be the one taken, and run nothing, and the song would wait for a tick that never comes.
+void BoxTest::laterDeferralReplacesAnEarlierOne() {
+    vornic::ui::EventGate gate;
+    vornic::testing::FakeTickSource songTicks;
+    vornic::ui::GatedTimer timer(gate, songTicks);
+    int ticks = 0;
+    timer.SetHandler([&ticks] { ++ticks; });
+    std::vector<std::string> ran;
+    const int one = 1, other = 2;
+    {
+        vornic::ui::ModalScope box(gate);
+        gate.RunOrDefer(&one, [&ran] { ran.push_back("one, earlier"); });
+        gate.RunOrDefer(&other, [&ran] { ran.push_back("other"); });
+        gate.RunOrDefer(&one, [&ran] { ran.push_back("one, later"); });
+
+        timer.StartOnce(std::chrono::milliseconds(150));
+        QVERIFY(songTicks.Tick());
+        timer.StartOnce(std::chrono::milliseconds(150));
+        QVERIFY(songTicks.Tick());
+        QVERIFY(ran.empty());
+        QCOMPARE(ticks, 0);
+    }
+    QVERIFY(RunQueuedCalls());
+    std::sort(ran.begin(), ran.end());
+    QCOMPARE(ToQt(ran), ToQt({"one, later", "other"}));
+    QCOMPARE(ticks, 1);
+    QVERIFY(!timer.IsRunning());
 }
 
 QTEST_MAIN(BoxTest)

@@ -328,6 +328,18 @@ std::vector<BadFileCase> Cases() {
          Bytes(Padded(Numbers(21), kMegabyte)),
          {},
          KeyboardPlays},
+        // Read as cut, its 51 lines, fewer than 128, would be refused as not fitting.
+        {"ListOfExactlyTheBound",
+         F::InstrumentList,
+         Bytes(Padded(Repeated("Name\r\n", 50 * 6), 64 * 1024 - 2, 'x') + "\r\n"),
+         {},
+         [](WindowLogicRig& rig) { EXPECT_EQ(rig.instruments.ListCount(), 51); }},
+        // Read as cut, having no end mark, it would not start.
+        {"SongOfExactlyTheBound",
+         F::Song,
+         Bytes(Padded("3\r\n5", 16 * kMegabyte)),
+         {},
+         SongStruck(4)},
         {"SongLongButItsEndFits",
          F::Song,
          Bytes("3\r\nEnd\r\n" + Repeated("5\r\n", 17 * kMegabyte)),

@@ -141,6 +141,18 @@ INSTANTIATE_TEST_SUITE_P(
                                2,
                                {"80 26 00", "90 27 3F", "80 27 00", "90 3F 3F",  //
                                 "80 3F 00", "90 27 3F", "80 27 00", "90 3F 3F"}},
+                      // The lowest and the highest value that name keys (0 and 24; 40 and
+                      // 64), each followed by the first value past it, which plays nothing.
+                      StepCase{"LowestKeyValueThenOneBelow",
+                               "-7\r\n-8\r\nEnd\r\n",
+                               nullptr,
+                               2,
+                               {"80 26 00", "90 20 3F", "80 20 00", "90 38 3F"}},
+                      StepCase{"HighestKeyValueThenOneAbove",
+                               "33\r\n34\r\nEnd\r\n",
+                               nullptr,
+                               2,
+                               {"80 26 00", "90 48 3F", "80 48 00", "90 60 3F"}},
                       StepCase{"ValuesThatNameNoKeyPlayNothing",
                                "-8\r\n34\r\n99\r\n70000\r\nEnd\r\n",
                                nullptr,

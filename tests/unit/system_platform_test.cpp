@@ -159,6 +159,44 @@ TEST(SystemPlatform, OpensByTheNameRememberedAtListTimeAndSendsUnpackedBytes) {
     EXPECT_TRUE(rig.box.shown.empty());
 }
 
+// Each kind of channel message reaches the port with as many bytes as it has: program change
+// and channel pressure take one data byte, and a third byte would be read by the port as the
+// start of another message.
+struct LengthCase {
+    const char* name;
+    std::int16_t status, data1, data2;
+    std::vector<std::uint8_t> sent;
+
+    friend void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SystemPlatformLengthTest : public ::testing::TestWithParam<LengthCase> {};
+
+TEST_P(SystemPlatformLengthTest, SendsTheBytesOfItsKind) {
+    const LengthCase& c = GetParam();
+    Rig rig({"synth"}, {}, {"x:in"});
+    testing::FakePickList list;
+    rig.out->ListDevices(list);
+    ASSERT_TRUE(rig.out->OpenDevice(0));
+    rig.out->SendShortMsg(c.status, c.data1, c.data2);
+    EXPECT_THAT(rig.log.messages, ElementsAre(c.sent));
+    EXPECT_TRUE(rig.box.shown.empty());
+}
+
+// Other channels than 0 too: the length goes by the kind, the status's high half.
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SystemPlatformLengthTest,
+    ::testing::Values(LengthCase{"NoteOff", 0x80, 60, 0, {0x80, 60, 0}},
+                      LengthCase{"NoteOn", 0x93, 60, 100, {0x93, 60, 100}},
+                      LengthCase{"PolyPressure", 0xA0, 60, 90, {0xA0, 60, 90}},
+                      LengthCase{"ControlChange", 0xBF, 7, 100, {0xBF, 7, 100}},
+                      LengthCase{"ProgramChange", 0xC0, 44, 0, {0xC0, 44}},
+                      LengthCase{"ProgramChangeChannel9", 0xC9, 44, 5, {0xC9, 44}},
+                      LengthCase{"ChannelPressure", 0xD0, 90, 0, {0xD0, 90}},
+                      LengthCase{"ChannelPressureChannel15", 0xDF, 90, 5, {0xDF, 90}},
+                      LengthCase{"PitchBend", 0xE0, 0, 64, {0xE0, 0, 64}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SystemPlatform, VanishedPortFailsWithItsCodeAndName) {
     Rig rig({"synth"}, {}, {"x:in"});
     testing::FakePickList list;

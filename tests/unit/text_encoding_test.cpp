@@ -65,6 +65,9 @@ struct Utf8Case {
     const char* name;
     std::string bytes;
     bool valid;
+
+    // Names the case in test listings instead of dumping its bytes.
+    friend void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
 };
 
 class Utf8Validity : public ::testing::TestWithParam<Utf8Case> {};
@@ -80,7 +83,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Utf8Case{"FourBytes", "\xF0\xA0\x80\x80", true},
                       Utf8Case{"Overlong", "\xC0\xAF", false},
                       Utf8Case{"OverlongThree", "\xE0\x80\xAF", false},
+                      // The edges of each length: the last overlong form and the first
+                      // character that needs the length.
+                      Utf8Case{"OverlongU007F", "\xC1\xBF", false},
+                      Utf8Case{"FirstOfTwoBytesU0080", "\xC2\x80", true},
+                      Utf8Case{"OverlongU07FF", "\xE0\x9F\xBF", false},
+                      Utf8Case{"FirstOfThreeBytesU0800", "\xE0\xA0\x80", true},
+                      Utf8Case{"OverlongUFFFF", "\xF0\x8F\xBF\xBF", false},
+                      Utf8Case{"FirstOfFourBytesU10000", "\xF0\x90\x80\x80", true},
+                      // The surrogates, U+D800..U+DFFF, and their neighbours on either side.
+                      Utf8Case{"BeforeTheSurrogatesUD7FF", "\xED\x9F\xBF", true},
                       Utf8Case{"Surrogate", "\xED\xA0\x80", false},
+                      Utf8Case{"LastSurrogateUDFFF", "\xED\xBF\xBF", false},
+                      Utf8Case{"AfterTheSurrogatesUE000", "\xEE\x80\x80", true},
+                      Utf8Case{"LastCodePointU10FFFF", "\xF4\x8F\xBF\xBF", true},
                       Utf8Case{"PastTheLastCodePoint", "\xF4\x90\x80\x80", false},
                       Utf8Case{"LoneContinuation", "\x80", false},
                       Utf8Case{"CutShort", "\xE9\x92", false},
