@@ -33,6 +33,20 @@ std::unique_ptr<JackServerWatch> JackServerWatch::Connect(CycleCounting counting
     return watch;
 }
 
+std::vector<std::string> JackServerWatch::MidiInputPorts() const {
+    std::vector<std::string> names;
+    const char** ports =
+        jack_get_ports(client_.get(), nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+    if (ports == nullptr) {
+        return names;
+    }
+    for (const char** port = ports; *port != nullptr; ++port) {
+        names.emplace_back(*port);
+    }
+    jack_free(static_cast<void*>(ports));
+    return names;
+}
+
 int JackServerWatch::OnProcess(jack_nframes_t /*frames*/, void* self) {
     auto& watch = *static_cast<JackServerWatch*>(self);
     // Counted before waiters are looked for, and both sequentially consistent, so that a

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace vornic::midiout {
 
@@ -32,6 +34,10 @@ class JackServerWatch {
     static std::unique_ptr<JackServerWatch> Connect(CycleCounting counting = CycleCounting::kOff);
     JackServerWatch(const JackServerWatch&) = delete;
     JackServerWatch& operator=(const JackServerWatch&) = delete;
+
+    // The server's MIDI ports that take messages, in the server's order: the ones RtMidi's
+    // JACK client lists, asked without opening one more client.
+    std::vector<std::string> MidiInputPorts() const;
 
     // True once the server has told this client it is shutting down.
     bool ServerGone() const { return gone_.load(std::memory_order_acquire); }

@@ -69,12 +69,16 @@ class JackPortBackend final : public OutputBackend {
   public:
     JackPortBackend() { SilenceJackMessages(); }
 
+    // The watch's one client lists the ports too: a client costs the server a round of its
+    // graph, and start-up lists the devices before the window shows.
     std::vector<std::string> List() override {
         const auto watch = JackServerWatch::Connect();
         if (!watch) {
             return {};
         }
-        return ListRtMidiPorts(RtMidiSystem::kJack);
+        std::vector<std::string> names = watch->MidiInputPorts();
+        std::erase_if(names, [](const std::string& name) { return IsOurPort(name); });
+        return names;
     }
 
     OpenOutcome Open(const std::string& name) override {
