@@ -171,7 +171,8 @@ figure_playable() {
           note "playable.$audio.$name" "$(tail -n 1 "$bench_work/playable.log")"
         elif [ "$round" -gt 0 ]; then
           awk '/^map_ms / { print $2 }' <<<"$out" >>"$results/playmap.$audio.$name"
-          awk '/^playable_ms / { print $2 }' <<<"$out" >>"$results/playable.$audio.$name"
+          [ "$name" = bare ] ||
+            awk '/^playable_ms / { print $2 }' <<<"$out" >>"$results/playable.$audio.$name"
         fi
         # Let the server see the killed client go before the next one comes.
         sleep 0.5
