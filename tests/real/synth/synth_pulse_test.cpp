@@ -1,6 +1,6 @@
 // The built-in synthesizer heard for real: run by scripts/with-pulse.sh, it plays into a
 // private PulseAudio server's null sink, which the tests record from its monitor and ask about
-// the stream with pactl.
+// the stream with pactl. Run by scripts/with-pipewire.sh, the same server is PipeWire's.
 #include <fluidsynth.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -242,7 +242,7 @@ TEST_F(SynthOverPulse, ReleaseSoundsOutBeforeTheStreamCorks) {
 // stream's buffer grows a step at each such underrun, and the program says so, once a change.
 TEST(SynthBufferGrowth, AStalledServerMakesTheBufferGrowAndItIsSaid) {
     const char* serverPid = std::getenv("VORNIC_PULSE_PID");
-    ASSERT_NE(serverPid, nullptr) << "run under scripts/with-pulse.sh";
+    ASSERT_NE(serverPid, nullptr) << "run under scripts/with-pulse.sh or with-pipewire.sh";
     const pid_t server = static_cast<pid_t>(std::atol(serverPid));
     FluidSynthBackend backend(kSystemSoundfontDir, SynthAudio::kSystem);
     auto opened = backend.Open(kBuiltinSynthName);
@@ -278,7 +278,7 @@ TEST(SynthBufferGrowth, AStalledServerMakesTheBufferGrowAndItIsSaid) {
 // The engine made by an open that found no server is kept, and the next open tries again.
 TEST(SynthServerComesBack, OpenAfterAFailedOneFindsPulseAudio) {
     const char* server = std::getenv("PULSE_SERVER");
-    ASSERT_NE(server, nullptr) << "run under scripts/with-pulse.sh";
+    ASSERT_NE(server, nullptr) << "run under scripts/with-pulse.sh or with-pipewire.sh";
     const std::string reachable = server;
     FluidSynthBackend backend(kSystemSoundfontDir, SynthAudio::kSystem);
 
