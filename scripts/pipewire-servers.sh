@@ -19,6 +19,8 @@ pipewire_sink=""
 pipewire_pid=""
 pipewire_pulse_pid=""
 pipewire_log=""
+# The three servers: the daemon, wireplumber and pipewire-pulse.
+pipewire_server_pids=()
 # Every process started, in the order they are stopped: clients of the daemon first, the bus
 # last.
 pipewire_pids=()
@@ -118,7 +120,8 @@ _pipewire_pulse_ready() {
 # Usage: pipewire_start DIR SINK. DIR is an empty scratch directory that the servers keep
 # until pipewire_stop. Sets pipewire_runtime (the XDG_RUNTIME_DIR where the sockets are:
 # pipewire-0, and pulse/native), pipewire_pid (the daemon, which runs the graph and the sink),
-# pipewire_pulse_pid and pipewire_log (the servers' logs, one file each in a directory).
+# pipewire_pulse_pid, pipewire_server_pids (the daemon's, wireplumber's and pipewire-pulse's)
+# and pipewire_log (the servers' logs, one file each in a directory).
 # Fails with the end of the logs when a server does not come up within
 # VORNIC_PIPEWIRE_TIMEOUT seconds (20).
 pipewire_start() {
@@ -127,6 +130,7 @@ pipewire_start() {
   pipewire_runtime=$pipewire_dir/runtime
   pipewire_log=$pipewire_dir/logs
   pipewire_pids=()
+  pipewire_server_pids=()
   local tool
   for tool in dbus-daemon pipewire wireplumber pipewire-pulse pw-cli pw-metadata pactl; do
     command -v "$tool" >/dev/null || {
@@ -150,8 +154,10 @@ pipewire_start() {
   pipewire_pid=$_pipewire_last
   _pipewire_await "answer from the pipewire daemon" _pipewire_daemon_ready || return 1
   _pipewire_spawn wireplumber wireplumber
+  pipewire_server_pids=("$pipewire_pid" "$_pipewire_last")
   _pipewire_spawn pipewire-pulse pipewire-pulse
   pipewire_pulse_pid=$_pipewire_last
+  pipewire_server_pids+=("$pipewire_pulse_pid")
   _pipewire_await "default sink '$pipewire_sink' chosen by wireplumber" \
     _pipewire_policy_ready || return 1
   _pipewire_await "answer from pipewire-pulse with '$pipewire_sink' as its default sink" \
@@ -171,6 +177,7 @@ pipewire_stop() {
     wait "$pid" 2>/dev/null
   done
   pipewire_pids=()
+  pipewire_server_pids=()
   pipewire_pid=""
   pipewire_pulse_pid=""
 }

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # Runs a command against a private PipeWire as Debian 12's desktop runs it (pipewire,
 # wireplumber and pipewire-pulse, headless, playing into a null sink), then stops it.
 # Usage: scripts/with-pipewire.sh <command...>
@@ -20,6 +21,7 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vornic-pipewire.XXXXXX") || exit 1
 pipewire_who=with-pipewire
+# shellcheck source=pipewire-servers.sh
 source "$(dirname "$0")/pipewire-servers.sh"
 command_pid=""
 
