@@ -66,7 +66,8 @@ CONF
 _pipewire_spawn() {
   local name=$1
   shift
-  env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$pipewire_runtime" \
+  env -u DISPLAY -u WAYLAND_DISPLAY -u PIPEWIRE_REMOTE -u PIPEWIRE_CONFIG_DIR \
+    -u PIPEWIRE_CONFIG_NAME XDG_RUNTIME_DIR="$pipewire_runtime" \
     XDG_CONFIG_HOME="$pipewire_dir/config" XDG_STATE_HOME="$pipewire_dir/state" \
     XDG_DATA_HOME="$pipewire_dir/data" DBUS_SESSION_BUS_ADDRESS="$_pipewire_bus" \
     PIPEWIRE_RUNTIME_DIR="$pipewire_runtime" PULSE_RUNTIME_PATH="$pipewire_runtime/pulse" \
@@ -104,8 +105,9 @@ _pipewire_await() {
 }
 
 _pipewire_client() {
-  XDG_RUNTIME_DIR="$pipewire_runtime" PIPEWIRE_RUNTIME_DIR="$pipewire_runtime" \
-    PULSE_SERVER="unix:$pipewire_runtime/pulse/native" timeout 3 "$@" 2>/dev/null
+  env -u PIPEWIRE_REMOTE XDG_RUNTIME_DIR="$pipewire_runtime" \
+    PIPEWIRE_RUNTIME_DIR="$pipewire_runtime" PULSE_SERVER="unix:$pipewire_runtime/pulse/native" \
+    timeout 3 "$@" 2>/dev/null
 }
 _pipewire_bus_ready() { [ -s "$pipewire_dir/bus-address" ]; }
 _pipewire_daemon_ready() { _pipewire_client pw-cli info 0 | grep -q .; }

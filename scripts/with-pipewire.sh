@@ -5,13 +5,15 @@
 # Usage: scripts/with-pipewire.sh <command...>
 #        scripts/with-pipewire.sh pw-jack <command...>   (the command on PipeWire's JACK face)
 # The command sees what scripts/with-pulse.sh gives, for PipeWire's PulseAudio face:
-# PULSE_SERVER, XDG_RUNTIME_DIR (where PipeWire's own socket is too, so pw-jack and the pw-*
-# tools find it), VORNIC_PULSE_SINK (record what was played from "$VORNIC_PULSE_SINK.monitor")
-# and VORNIC_PULSE_PID (pipewire-pulse's process); besides them VORNIC_PIPEWIRE_PID (the
-# daemon, which runs the graph and the sink) and VORNIC_PIPEWIRE_LOG (a directory with one log
-# per server). JACK_NO_START_SERVER=1 keeps a client of JACK's own library from starting a
-# jackd of its own. Exits with the command's status, or 1 with a message and the end of the
-# servers' logs when they do not come up within 20 s.
+# PULSE_SERVER, XDG_RUNTIME_DIR and PIPEWIRE_RUNTIME_DIR (where PipeWire's own socket is, so
+# pw-jack and the pw-* tools find it), VORNIC_PULSE_SINK (record what was played from
+# "$VORNIC_PULSE_SINK.monitor") and VORNIC_PULSE_PID (pipewire-pulse's process); besides them
+# VORNIC_PIPEWIRE_PID (the daemon, which runs the graph and the sink: a test that wants the
+# sound to stall stops that one, since a stopped pipewire-pulse leaves the sink playing what
+# it holds) and VORNIC_PIPEWIRE_LOG (a directory with one log per server).
+# JACK_NO_START_SERVER=1 keeps a client of JACK's own library from starting a jackd of its
+# own. Exits with the command's status, or 1 with a message and the end of the servers' logs
+# when they do not come up within 20 s.
 set -uo pipefail
 
 if [ $# -eq 0 ]; then
@@ -40,6 +42,9 @@ trap 'exit 143' TERM
 pipewire_start "$work" vornic_sink || exit 1
 
 export XDG_RUNTIME_DIR=$pipewire_runtime
+# A desktop's own PipeWire, where this runs on one, must not be reached instead.
+export PIPEWIRE_RUNTIME_DIR=$pipewire_runtime
+unset PIPEWIRE_REMOTE
 export PULSE_SERVER="unix:$pipewire_runtime/pulse/native"
 export VORNIC_PULSE_SINK=$pipewire_sink
 export VORNIC_PULSE_PID=$pipewire_pulse_pid
