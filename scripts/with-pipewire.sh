@@ -8,9 +8,9 @@
 # PULSE_SERVER, XDG_RUNTIME_DIR and PIPEWIRE_RUNTIME_DIR (where PipeWire's own socket is, so
 # pw-jack and the pw-* tools find it), VORNIC_PULSE_SINK (record what was played from
 # "$VORNIC_PULSE_SINK.monitor") and VORNIC_PULSE_PID (pipewire-pulse's process); besides them
-# VORNIC_PIPEWIRE_PID (the daemon, which runs the graph and the sink: a test that wants the
-# sound to stall stops that one, since a stopped pipewire-pulse leaves the sink playing what
-# it holds) and VORNIC_PIPEWIRE_LOG (a directory with one log per server).
+# VORNIC_PIPEWIRE_PID (the daemon, which runs the graph and the sink: stopped for 300 ms it
+# lets a PulseAudio stream run dry, where a stopped pipewire-pulse did not) and
+# VORNIC_PIPEWIRE_LOG (a directory with one log per server).
 # JACK_NO_START_SERVER=1 keeps a client of JACK's own library from starting a jackd of its
 # own. Exits with the command's status, or 1 with a message and the end of the servers' logs
 # when they do not come up within 20 s.
