@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Every performance figure of vornic in one markdown table, optionally beside a peer (VMPK):
-# key to first sound at JACK (64 and 128 frames) and PulseAudio, idle CPU, exec to first
-# frame against a bare Qt window, exec to the first key press that sounds, the instructions of
-# a strike and of a mute burst, the song's timing idle and under load, memory, and holes in
-# held notes after silence (idle and busy, with key to sound and the buffer vornic ended on)
-# beside the machine's own limit. Builds Release in its own directory, starts private
-# servers (JACK with the dummy driver, PulseAudio with a null sink, Xvfb) and stops them.
+# key to first sound at JACK (64 and 128 frames), PulseAudio and PipeWire (its PulseAudio face,
+# as Debian 12's desktop runs it), idle CPU, exec to first frame against a bare Qt window, exec
+# to the first key press that sounds, the instructions of a strike and of a mute burst, the
+# song's timing idle and under load, memory, and holes in held notes after silence (idle and
+# busy, with key to sound and the buffer vornic ended on) beside the machine's own limit. Builds
+# Release in its own directory, starts private servers (JACK with the dummy driver, PulseAudio
+# with a null sink, PipeWire with wireplumber and pipewire-pulse and a null sink, Xvfb) and
+# stops them.
 # Figures are reported against their targets, never enforced: the script exits 0 unless the
 # harness itself breaks (a failed build, missing packages), and then says why.
 # Details of each figure and how it is taken: bench/README.md.
@@ -20,7 +22,7 @@ usage: scripts/bench.sh [options]
   --figures LIST        comma-separated, of: latency,idle,firstframe,playable,cost,song,
                         memory,holes
                         (all)
-  --audio LIST          comma-separated, of: jack64,jack128,pulse (all)
+  --audio LIST          comma-separated, of: jack64,jack128,pulse,pipewire (all)
   --rounds N            runs of each program per audio set-up (2)
   --presses N           key presses per program and audio set-up, over the runs (100)
   --idle-seconds S      idle CPU window per run (30)
@@ -38,7 +40,7 @@ USAGE
 }
 
 export BENCH_FIGURES=latency,idle,firstframe,playable,cost,song,memory,holes
-export BENCH_AUDIO=jack64,jack128,pulse
+export BENCH_AUDIO=jack64,jack128,pulse,pipewire
 export BENCH_ROUNDS=2 BENCH_PRESSES=100 BENCH_IDLE_SECONDS=30 BENCH_FRAME_ROUNDS=10
 export BENCH_COST_EVENTS=50 BENCH_SONG_STEPS=400 BENCH_PEER=0 BENCH_NOTES=100
 export BENCH_LIMIT_SECONDS=20
@@ -82,7 +84,7 @@ for figure in ${BENCH_FIGURES//,/ }; do
 done
 for audio in ${BENCH_AUDIO//,/ }; do
   case $audio in
-    jack64 | jack128 | pulse) ;;
+    jack64 | jack128 | pulse | pipewire) ;;
     *) echo "bench: unknown audio set-up '$audio'" >&2; exit 2 ;;
   esac
 done
@@ -150,8 +152,11 @@ echo "## vornic benchmark, $started"
 echo
 echo "Machine: $cpu, $(nproc) cores, $(awk '/^MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)," \
   "Linux $(uname -r), $(. /etc/os-release && echo "$PRETTY_NAME"). Load average before: $load_before."
+pipewire_servers=""
+[[ ",$BENCH_AUDIO," == *,pipewire,* ]] &&
+  pipewire_servers=" PipeWire $(dpkg-query -W -f='${Version}' pipewire 2>/dev/null) (wireplumber, pipewire-pulse, null sink, 48 kHz),"
 echo "Build: Release, $build, commit $commit. Servers: JACK 2 (dummy driver, 48 kHz)," \
-  "PulseAudio (null sink, 48 kHz), Xvfb 1024x768. Runs per audio set-up: $BENCH_ROUNDS," \
+  "PulseAudio (null sink, 48 kHz),$pipewire_servers Xvfb 1024x768. Runs per audio set-up: $BENCH_ROUNDS," \
   "presses: $BENCH_PRESSES$([ "$BENCH_PEER" = 1 ] && echo ", vornic and VMPK in turn")." \
   "$([[ ",$BENCH_FIGURES," == *,holes,* ]] && echo "Held notes per program and load: $BENCH_NOTES.")"
 echo

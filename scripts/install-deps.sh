@@ -10,8 +10,11 @@ build_pkgs=(cmake ninja-build pkg-config g++ clang-format
   libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev)
 run_pkgs=(fluid-soundfont-gm fonts-wqy-microhei)
+# PipeWire as Debian 12's desktop runs it (scripts/with-pipewire.sh); its session manager
+# needs a D-Bus session bus, which dbus-daemon gives.
 test_pkgs=(jackd2 pulseaudio pulseaudio-utils xvfb xauth xdotool x11-utils imagemagick sox libqt6test6
-  dpkg-dev file appstream desktop-file-utils x11-xkb-utils)
+  dpkg-dev file appstream desktop-file-utils x11-xkb-utils
+  pipewire wireplumber pipewire-pulse pipewire-jack dbus-daemon)
 
 pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")
 [ "$mode" = test ] && pkgs+=("${test_pkgs[@]}")

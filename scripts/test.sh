@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: a normal build and an
-# AddressSanitizer + UndefinedBehaviorSanitizer build. Tests that need JACK, PulseAudio or
-# an X server start their own through scripts/with-*.sh. A third, small build keeps the
-# plain-C++ floors and their unit tests building without Qt and the sound libraries.
+# AddressSanitizer + UndefinedBehaviorSanitizer build. Tests that need JACK, PulseAudio,
+# PipeWire or an X server start their own through scripts/with-*.sh. A third, small build
+# keeps the plain-C++ floors and their unit tests building without Qt and the sound libraries.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -343,8 +343,13 @@ figure_sessions() {
         start_pulse || { note "$audio" "PulseAudio did not start"; continue; }
         kind=pulse server=$pulse_pid
         ;;
+      pipewire)
+        # The programs meet PipeWire through its PulseAudio face, as on a desktop.
+        start_pipewire || { note "$audio" "PipeWire did not start"; continue; }
+        kind=pulse server="${pipewire_server_pids[*]}"
+        ;;
       *)
-        note "$audio" "unknown audio set-up (jack64, jack128, pulse)"
+        note "$audio" "unknown audio set-up (jack64, jack128, pulse, pipewire)"
         continue
         ;;
     esac
@@ -355,7 +360,11 @@ figure_sessions() {
         session "$audio" "$kind" "$name" "$round" "$server" "$per_session"
       done
     done
-    if [ "$kind" = jack ]; then stop_jack; else stop_pulse; fi
+    case $audio in
+      jack*) stop_jack ;;
+      pulse) stop_pulse ;;
+      pipewire) stop_pipewire ;;
+    esac
   done
 }
 

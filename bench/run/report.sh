@@ -35,6 +35,7 @@ audio_name() {
     jack64) echo "JACK, 64 frames" ;;
     jack128) echo "JACK, 128 frames" ;;
     pulse) echo "PulseAudio" ;;
+    pipewire) echo "PipeWire (its PulseAudio face)" ;;
     *) echo "$1" ;;
   esac
 }
@@ -292,6 +293,9 @@ if wants latency; then
       pulse) limit=6 ;;
     esac
     target="p90 ≤ $limit ms"
+    # PipeWire gives a PulseAudio stream a quantum of 256 frames (5.3 ms) at least: the
+    # figure stands beside VMPK's, with no target of its own.
+    [ "$audio" = pipewire ] && target="- (the quantum alone is 5.33 ms)"
     row "key to first sound, $(audio_name "$audio") (p50 / p90 / max)" \
       "$(latency_cell "$audio.vornic")" "$(latency_cell "$audio.vmpk")" "$target" \
       "$(verdict "$(latency_p90_ms "$audio.vornic")" '<=' "$limit")"
@@ -299,7 +303,7 @@ if wants latency; then
 fi
 if wants idle; then
   for audio in $audios; do
-    limit=$([ "$audio" = pulse ] && echo 1 || echo 1.5)
+    limit=$([[ $audio == jack* ]] && echo 1.5 || echo 1)
     row "idle CPU, $(audio_name "$audio"), ${BENCH_IDLE_SECONDS} s (program + server, median)" \
       "$(idle_cell "$audio.vornic")" "$(idle_cell "$audio.vmpk")" "< $limit % of a core" \
       "$(verdict "$(idle_total "$audio.vornic")" '<' "$limit")"

@@ -1,15 +1,20 @@
 # shellcheck shell=bash
-# The private servers of scripts/bench.sh: Xvfb, JACK with the dummy driver and PulseAudio
-# with a null sink, started as scripts/with-xvfb.sh, with-jack.sh and with-pulse.sh start
-# them for the tests, but kept across many program runs, with their pids at hand (the idle
-# figure reads the server's CPU time) and JACK's period chosen per figure. Every wait has a
-# deadline; a server that does not come up is reported with the end of its log.
+# The private servers of scripts/bench.sh: Xvfb, JACK with the dummy driver, PulseAudio
+# with a null sink and PipeWire as Debian 12's desktop runs it (through
+# scripts/pipewire-servers.sh), started as scripts/with-xvfb.sh, with-jack.sh, with-pulse.sh
+# and with-pipewire.sh start them for the tests, but kept across many program runs, with
+# their pids at hand (the idle figure reads the server's CPU time) and JACK's period chosen per
+# figure. Every wait has a deadline; a server that does not come up is reported with the end
+# of its log.
 # Source it after setting bench_work (a scratch directory); the caller stops them all with
 # stop_servers, from its EXIT trap.
 
 xvfb_pid=""
 jack_pid=""
 pulse_pid=""
+pipewire_who=bench
+# shellcheck source=../../scripts/pipewire-servers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/pipewire-servers.sh"
 
 # Whether a process runs; one that has ended but is not reaped yet (a zombie) does not.
 process_running() {
@@ -112,9 +117,27 @@ stop_pulse() {
   unset PULSE_SERVER
 }
 
+# Exports PULSE_SERVER (pipewire-pulse's socket) and bench_sink, as start_pulse does;
+# pipewire_server_pids holds the pids of the daemon, wireplumber and pipewire-pulse, whose
+# CPU time together is the server's. The session bus that wireplumber needs is not counted:
+# a desktop has one anyway.
+start_pipewire() {
+  local dir
+  dir=$(mktemp -d "$bench_work/pipewire.XXXXXX") || return 1
+  bench_sink=vornic_bench_sink
+  pipewire_start "$dir" "$bench_sink" || return 1
+  export PULSE_SERVER="unix:$pipewire_runtime/pulse/native"
+}
+
+stop_pipewire() {
+  pipewire_stop
+  unset PULSE_SERVER
+}
+
 stop_servers() {
   stop_jack
   stop_pulse
+  stop_pipewire
   stop_pid "$xvfb_pid"
   xvfb_pid=""
 }

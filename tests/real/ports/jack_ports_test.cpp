@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "midiout/midi_out.h"
@@ -84,6 +85,19 @@ class GraphView {
   private:
     jack_client_t* client_ = nullptr;
 };
+
+// The receiver's connections once there are `count` of them, or as they are at the deadline:
+// PipeWire's JACK face shows a link made or removed to other clients a moment after the call
+// that did it, where JACK 2 shows it at once.
+std::vector<std::string> AwaitConnectionCount(const GraphView& view, std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+    auto connections = view.ConnectionsOf(kReceiverPort);
+    while (connections.size() != count && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        connections = view.ConnectionsOf(kReceiverPort);
+    }
+    return connections;
+}
 
 // The port of a running program: the port backends only (the built-in synthesizer has
 // tests of its own), a recording box and a fresh device list.
@@ -235,17 +249,17 @@ TEST_F(JackPortsTest, OpeningConnectsOnePortOfOursAndClosingRemovesIt) {
     GraphView view;
     ASSERT_TRUE(view.Connected());
     OpenReceiver();
-    const auto connections = view.ConnectionsOf(kReceiverPort);
+    const auto connections = AwaitConnectionCount(view, 1);
     ASSERT_EQ(connections.size(), 1u);
     EXPECT_THAT(connections[0], ::testing::StartsWith("vornic:"));
 
     // Opening again closes the first connection before making the next one.
     const auto id = ListedId(list_, kReceiverPort);
     ASSERT_TRUE(out_.OpenDevice(*id));
-    EXPECT_EQ(view.ConnectionsOf(kReceiverPort).size(), 1u);
+    EXPECT_EQ(AwaitConnectionCount(view, 1).size(), 1u);
 
     out_.CloseDevice();
-    EXPECT_TRUE(view.ConnectionsOf(kReceiverPort).empty());
+    EXPECT_TRUE(AwaitConnectionCount(view, 0).empty());
     EXPECT_TRUE(box_.shown.empty());
 }
 
