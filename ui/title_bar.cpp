@@ -1,5 +1,6 @@
 #include "ui/title_bar.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
@@ -87,10 +88,21 @@ void TitleBar::mousePressEvent(QMouseEvent* event) {
         return;
     }
     pressed_ = ButtonAt(event->position().toPoint());
-    if (pressed_ == Button::kNone && window_.windowHandle() != nullptr) {
-        // The compositor moves the window: a Wayland client cannot place itself.
-        window_.windowHandle()->startSystemMove();
+    pressedAt_ = event->position().toPoint();
+    moving_ = false;
+}
+
+void TitleBar::mouseMoveEvent(QMouseEvent* event) {
+    // A drag from the bar (not from a button) moves the window. Only a drag: the compositor
+    // takes the pointer for the move, and a mere click should stay a click.
+    const bool dragging = (event->buttons() & Qt::LeftButton) &&
+                          (event->position().toPoint() - pressedAt_).manhattanLength() >=
+                              QApplication::startDragDistance();
+    if (!dragging || moving_ || pressed_ != Button::kNone || window_.windowHandle() == nullptr) {
+        return;
     }
+    // The compositor moves the window: a Wayland client cannot place itself.
+    moving_ = window_.windowHandle()->startSystemMove();
 }
 
 void TitleBar::mouseReleaseEvent(QMouseEvent* event) {

@@ -2,7 +2,7 @@
 // on Wayland a desktop such as GNOME draws none, and Qt 6.4's frame for it (the "bradient"
 // decoration) draws a maximise button on every window, a fixed-size one too, whatever its
 // flags say. This bar shows what an X11 desktop shows for the window: its icon, its caption,
-// and a minimise and a close button. A press anywhere else on it moves the window.
+// and a minimise and a close button. A drag from anywhere else on it moves the window.
 #pragma once
 
 #include <QRect>
@@ -25,6 +25,7 @@ class TitleBar final : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
@@ -34,6 +35,9 @@ class TitleBar final : public QWidget {
     QWidget& window_;
     // The button a left press went down on: a click is a press and a release on one button.
     Button pressed_ = Button::kNone;
+    QPoint pressedAt_;
+    // A drag has handed the window to the compositor to move.
+    bool moving_ = false;
 };
 
 }  // namespace vornic::ui

@@ -4,7 +4,8 @@
 # it asks for are its size), draw its own title bar with a minimise and a close button and no
 # maximise button, and say no Wayland protocol error. Where Weston has a seat (nested in an X
 # server), a key typed into the window must reach a JACK receiver, a double click on the
-# title bar must leave the size, and "Power" must end the program with status 0.
+# title bar must leave the size, a drag from it must move the window, and "Power" must end
+# the program with status 0.
 # Headless Weston has no seat at all, so nothing can be typed or clicked there: that run
 # checks the window and its frame, then ends the program with SIGTERM.
 # Usage (under scripts/with-weston.sh [--nested] and scripts/with-jack.sh):
@@ -187,6 +188,22 @@ $expected"
 [ "$(window_place)" = "$place" ] ||
   fail "after a double click on the title bar the window is at $(window_place), not $place"
 echo "e2e: a double click on the title bar left its place and size"
+
+# A drag from the title bar hands the window to Weston to move: it follows the pointer from
+# where the drag asked for the move, and the clicks after it still reach the program.
+grab_x=$((left + width / 3))
+grab_y=$((window_top + bar_height / 2))
+xdotool mousemove "$grab_x" "$grab_y" mousedown 1 mousemove $((grab_x + 20)) "$grab_y"
+move_asked() { grep -F "$(our_client) rq" "$work/proto.log" | grep -q 'xdg_toplevel@[0-9]*\.move('; }
+wait_for 5 "request to move the window after a drag from its title bar" move_asked
+xdotool mousemove $((grab_x + 60)) $((grab_y + 40))
+moved_place="$((left + 40)) $((window_top + 40)) $((right + 40)) $((bottom + 40))"
+moved() { [ "$(window_place)" = "$moved_place" ]; }
+wait_for 5 "window moved by the drag to $moved_place" moved
+xdotool mouseup 1
+read -r left window_top right bottom <<<"$moved_place"
+top=$((bottom - 228))
+echo "e2e: a drag from the title bar moved the window to $left,$window_top"
 
 round_the_strip_to 300
 xdotool mousemove $(at 6300 300) click 1
