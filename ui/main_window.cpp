@@ -26,8 +26,15 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
 
-bool WindowingSystemDrawsNoTitleBar() {
-    return QGuiApplication::platformName().startsWith("wayland");
+bool HasOwnTitleBar(const MainWindowOptions& options) {
+    return options.ownTitleBar.value_or(QGuiApplication::platformName().startsWith("wayland"));
+}
+
+// No frame from Qt or the compositor where the window's own title bar stands for it. The
+// button hints go with it: Qt takes a minimise button hint for a frame and drops
+// FramelessWindowHint again.
+Qt::WindowFlags WindowFlags(const MainWindowOptions& options) {
+    return HasOwnTitleBar(options) ? Qt::Window | Qt::FramelessWindowHint : kWindowFlags;
 }
 
 ClientArea* MakeClientArea(QMainWindow& window) {
@@ -40,7 +47,7 @@ ClientArea* MakeClientArea(QMainWindow& window) {
 }  // namespace
 
 MainWindow::MainWindow(const MainWindowOptions& options)
-    : QMainWindow(nullptr, kWindowFlags),
+    : QMainWindow(nullptr, WindowFlags(options)),
       clientArea_(MakeClientArea(*this)),
       controls_(BuildControls(*clientArea_)),
       deviceList_(controls_.Get<QComboBox>(ControlRole::DeviceList), gate_),
@@ -57,12 +64,7 @@ MainWindow::MainWindow(const MainWindowOptions& options)
       onUnloaded_(options.onUnloaded) {
     setObjectName(ToQString(kWindowName));
     setWindowTitle(ToQString(kWindowCaption));
-    const bool ownTitleBar = options.ownTitleBar.value_or(WindowingSystemDrawsNoTitleBar());
-    if (ownTitleBar) {
-        // No frame from Qt or the compositor: the window's own title bar stands for it.
-        setWindowFlag(Qt::FramelessWindowHint);
-    }
-    BuildMenu(ownTitleBar);
+    BuildMenu(HasOwnTitleBar(options));
     // The client area has a fixed size, and so has the window around it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 

@@ -11,6 +11,8 @@
 namespace vornic::ui {
 
 class TitleBar final : public QWidget {
+    Q_OBJECT
+
   public:
     enum class Button { kNone, kMinimize, kClose };
     static constexpr int kHeight = 28;
