@@ -4,9 +4,9 @@
 # Usage: scripts/with-weston.sh [--nested] <command...>
 #   by default Weston runs headless (no display, no input devices: it has no seat at all, so
 #   nothing can be typed or clicked into its clients);
-#   --nested runs it in a window of the X server that DISPLAY names (scripts/with-xvfb.sh),
-#   whose keyboard and pointer become its seat: xdotool then types and clicks into Wayland
-#   clients through it.
+#   --nested runs it in a window of the X server that DISPLAY names (scripts/with-xvfb.sh,
+#   1024x768, which the output fills), whose keyboard and pointer become its seat: xdotool
+#   then types and clicks into Wayland clients through it, at the same screen coordinates.
 # The command sees WAYLAND_DISPLAY, a private XDG_RUNTIME_DIR, VORNIC_WESTON_BACKEND
 # (headless or x11) and VORNIC_WESTON_LOG (the compositor's log, for a failure's report).
 # Weston runs with its debug protocol, so that weston-debug can show its scene graph and
@@ -116,8 +116,20 @@ until timeout 3 weston-debug --list >/dev/null 2>&1; do
   sleep 0.02
 done
 
-# Headless, no client may reach an X server by mistake.
-$nested || unset DISPLAY
+if $nested; then
+  # Weston's X11 backend moves its pointer by the X pointer's steps, not to its place, and
+  # stops it at the output's edges; its output fills the X screen from the corner. Once both
+  # pointers have stood in the top left corner together, they go together.
+  if ! command -v xdotool >/dev/null; then
+    echo "with-weston: --nested needs xdotool (scripts/install-deps.sh test)" >&2
+    exit 1
+  fi
+  xdotool mousemove 0 0 mousemove 1 1 mousemove 0 0 ||
+    { echo "with-weston: xdotool could not move the X pointer on $DISPLAY" >&2; exit 1; }
+else
+  # Headless, no client may reach an X server by mistake.
+  unset DISPLAY
+fi
 # In the background so that a signal to this script stops both at once; stdin is passed on
 # explicitly because a background command would otherwise read /dev/null.
 "$@" <&0 &

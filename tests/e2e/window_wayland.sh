@@ -27,7 +27,7 @@ stop_proto() {
     proto_pid=""
   fi
 }
-trap 'stop_vornic; stop_receiver; stop_proto; rm -rf "$work"' EXIT
+trap 'stop_vornic; stop_receiver; stop_proto; [ -n "${VORNIC_KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 
 [ -n "${WAYLAND_DISPLAY:-}" ] || fail "no WAYLAND_DISPLAY: run this under scripts/with-weston.sh"
 backend=${VORNIC_WESTON_BACKEND:-headless}
@@ -189,15 +189,16 @@ $expected"
   fail "after a double click on the title bar the window is at $(window_place), not $place"
 echo "e2e: a double click on the title bar left its place and size"
 
-# A drag from the title bar hands the window to Weston to move: it follows the pointer from
-# where the drag asked for the move, and the clicks after it still reach the program.
+# A drag from the title bar hands the window to Weston to move: the window then keeps under
+# the pointer the point that the button went down on, and the clicks after it still reach
+# the program.
 grab_x=$((left + width / 3))
 grab_y=$((window_top + bar_height / 2))
 xdotool mousemove "$grab_x" "$grab_y" mousedown 1 mousemove $((grab_x + 20)) "$grab_y"
 move_asked() { grep -F "$(our_client) rq" "$work/proto.log" | grep -q 'xdg_toplevel@[0-9]*\.move('; }
 wait_for 5 "request to move the window after a drag from its title bar" move_asked
 xdotool mousemove $((grab_x + 60)) $((grab_y + 40))
-moved_place="$((left + 40)) $((window_top + 40)) $((right + 40)) $((bottom + 40))"
+moved_place="$((left + 60)) $((window_top + 40)) $((right + 60)) $((bottom + 40))"
 moved() { [ "$(window_place)" = "$moved_place" ]; }
 wait_for 5 "window moved by the drag to $moved_place" moved
 xdotool mouseup 1
