@@ -119,8 +119,4 @@ void TitleBar::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void TitleBar::mouseDoubleClickEvent(QMouseEvent*) {
-    // A double click on a title bar maximises elsewhere; this window keeps its size.
-}
-
 }  // namespace vornic::ui

@@ -29,7 +29,8 @@ class TitleBar final : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // A double click is taken as a press (QWidget's own handling): elsewhere a double click
+    // on a title bar maximises, this one keeps the window's size.
 
   private:
     Button ButtonAt(QPoint point) const;

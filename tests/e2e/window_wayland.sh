@@ -27,7 +27,7 @@ stop_proto() {
     proto_pid=""
   fi
 }
-trap 'stop_vornic; stop_receiver; stop_proto; [ -n "${VORNIC_KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+trap 'stop_vornic; stop_receiver; stop_proto; rm -rf "$work"' EXIT
 
 [ -n "${WAYLAND_DISPLAY:-}" ] || fail "no WAYLAND_DISPLAY: run this under scripts/with-weston.sh"
 backend=${VORNIC_WESTON_BACKEND:-headless}
@@ -44,10 +44,17 @@ describe_wayland() {
 fail() {
   echo "e2e: FAIL: $*" >&2
   describe_wayland >&2 || true
-  if [ -n "$artifacts" ] && [ -s "$work/screen.png" ]; then
+  if [ -n "$artifacts" ]; then
     mkdir -p "$artifacts"
-    cp "$work/screen.png" "$artifacts/window_wayland_${backend}_failure.png" &&
-      echo "e2e: screen at the last look: $artifacts/window_wayland_${backend}_failure.png" >&2
+    if [ -s "$work/screen.png" ]; then
+      cp "$work/screen.png" "$artifacts/window_wayland_${backend}_failure.png" &&
+        echo "e2e: screen at the last look: $artifacts/window_wayland_${backend}_failure.png" >&2
+    fi
+    # What the program and Weston said to each other, to read the failure from.
+    if [ -s "$work/proto.log" ]; then
+      cp "$work/proto.log" "$artifacts/window_wayland_${backend}_failure_protocol.log" &&
+        echo "e2e: Weston's protocol log: $artifacts/window_wayland_${backend}_failure_protocol.log" >&2
+    fi
   fi
   exit 1
 }
@@ -77,10 +84,11 @@ take_screen() {
 }
 
 # How many marks (runs of dark columns) the right end of the title bar shows: one for each
-# button there.
+# button there. The strip's own darkest and lightest set the threshold, so that pale marks
+# count too (Qt's own Wayland frame draws its three in grey while the window is inactive).
 title_bar_buttons() {
   convert "$work/screen.png" -crop "90x20+$((left + width - 90))+$((window_top + 4))" +repage \
-    -colorspace Gray -threshold 50% -negate -scale 90x1! -threshold 0 txt:- |
+    -colorspace Gray -normalize -threshold 50% -negate -scale 90x1! -threshold 0 txt:- |
     awk -F'[,:]' 'NR > 1 { dark = index($0, "white") > 0 || index($0, "#FFFFFF") > 0
                            if (dark && !last) runs++; last = dark }
                   END { print runs + 0 }'
