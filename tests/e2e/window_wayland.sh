@@ -122,7 +122,11 @@ proto_log_live() {
 }
 wait_for 5 "Weston's protocol log" proto_log_live
 
-QT_QPA_PLATFORM=wayland "$vornic" --device "$client:in" >"$work/vornic.log" 2>&1 &
+# In a sanitizer build: Debian's Wayland libraries keep no frame pointers, so the quick
+# unwinder's stacks of what Qt's Wayland platform leaves at exit stop inside them, where no
+# suppression can tell them from the program's own; the full unwinder reaches Qt's frames.
+QT_QPA_PLATFORM=wayland ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0" \
+  "$vornic" --device "$client:in" >"$work/vornic.log" 2>&1 &
 vornic_pid=$!
 wait_for 15 "window of vornic (pid $vornic_pid) in Weston's scene graph" window_mapped
 read -r left window_top right bottom <<<"$place"
