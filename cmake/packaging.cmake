@@ -40,6 +40,8 @@ transposition and velocity are chosen in the window.]=])
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "fluid-soundfont-gm | sf2-soundfont-gm, fonts-wqy-microhei | fonts-noto-cjk")
+# Qt's Wayland platform plugin: without it a Wayland desktop runs the window through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 # JACK MIDI ports need a running JACK server; ALSA ports and the synthesizer do not.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "jackd2")
 

@@ -9,11 +9,12 @@ build_pkgs=(cmake ninja-build pkg-config g++ clang-format
   qt6-base-dev libfluidsynth-dev librtmidi-dev libjack-jackd2-dev libpulse-dev
   libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev)
-run_pkgs=(fluid-soundfont-gm fonts-wqy-microhei)
+# qt6-wayland: on a Wayland desktop the window is a native Wayland client, not one of XWayland.
+run_pkgs=(fluid-soundfont-gm fonts-wqy-microhei qt6-wayland)
 # PipeWire as Debian 12's desktop runs it (scripts/with-pipewire.sh); its session manager
 # needs a D-Bus session bus, which dbus-daemon gives.
 test_pkgs=(jackd2 pulseaudio pulseaudio-utils xvfb xauth xdotool x11-utils imagemagick sox libqt6test6
-  dpkg-dev file appstream desktop-file-utils x11-xkb-utils
+  dpkg-dev file appstream desktop-file-utils x11-xkb-utils weston
   pipewire wireplumber pipewire-pulse pipewire-jack dbus-daemon)
 
 pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")

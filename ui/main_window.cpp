@@ -3,17 +3,20 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 #include "performance/pointer_player.h"
 #include "ui/form_layout.h"
 #include "ui/keys_widget.h"
 #include "ui/mute_strip.h"
 #include "ui/qt_string.h"
+#include "ui/title_bar.h"
 
 namespace vornic::ui {
 namespace {
@@ -22,6 +25,17 @@ namespace {
 constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+
+bool HasOwnTitleBar(const MainWindowOptions& options) {
+    return options.ownTitleBar.value_or(QGuiApplication::platformName().startsWith("wayland"));
+}
+
+// No frame from Qt or the compositor where the window's own title bar stands for it. The
+// button hints go with it: Qt takes a minimise button hint for a frame and drops
+// FramelessWindowHint again.
+Qt::WindowFlags WindowFlags(const MainWindowOptions& options) {
+    return HasOwnTitleBar(options) ? Qt::Window | Qt::FramelessWindowHint : kWindowFlags;
+}
 
 ClientArea* MakeClientArea(QMainWindow& window) {
     InstallFontSubstitutes();
@@ -33,7 +47,7 @@ ClientArea* MakeClientArea(QMainWindow& window) {
 }  // namespace
 
 MainWindow::MainWindow(const MainWindowOptions& options)
-    : QMainWindow(nullptr, kWindowFlags),
+    : QMainWindow(nullptr, WindowFlags(options)),
       clientArea_(MakeClientArea(*this)),
       controls_(BuildControls(*clientArea_)),
       deviceList_(controls_.Get<QComboBox>(ControlRole::DeviceList), gate_),
@@ -50,7 +64,7 @@ MainWindow::MainWindow(const MainWindowOptions& options)
       onUnloaded_(options.onUnloaded) {
     setObjectName(ToQString(kWindowName));
     setWindowTitle(ToQString(kWindowCaption));
-    BuildMenu();
+    BuildMenu(HasOwnTitleBar(options));
     // The client area has a fixed size, and so has the window around it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -81,13 +95,26 @@ QWidget* MainWindow::Control(std::string_view name) const {
     return found == controls_.byName.end() ? nullptr : found->second;
 }
 
-void MainWindow::BuildMenu() {
+void MainWindow::BuildMenu(bool ownTitleBar) {
+    auto* bar = new QMenuBar;
     // No '&' in either caption: neither has an access key, and the item has no shortcut.
-    QMenu* file = menuBar()->addMenu(ToQString(kFileMenuCaption));
+    QMenu* file = bar->addMenu(ToQString(kFileMenuCaption));
     file->setObjectName(ToQString(kFileMenuName));
     QAction* close = file->addAction(ToQString(kCloseItemCaption));
     close->setObjectName(ToQString(kCloseItemName));
     connect(close, &QAction::triggered, this, [this] { this->close(); });
+    if (!ownTitleBar) {
+        setMenuBar(bar);
+        return;
+    }
+    // The title bar above the menu bar, where a frame's would be.
+    auto* top = new QWidget;
+    auto* column = new QVBoxLayout(top);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new TitleBar(*this));
+    column->addWidget(bar);
+    setMenuWidget(top);
 }
 
 void MainWindow::Wire() {

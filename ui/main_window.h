@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,9 @@ struct MainWindowOptions {
     std::string startDevice{};
     // Runs once the window has unloaded: the program ends there.
     std::function<void()> onUnloaded;
+    // Whether the window draws its own title bar instead of taking the frame that the
+    // windowing system or Qt gives it. Unset: on Wayland only (see title_bar.h).
+    std::optional<bool> ownTitleBar{};
 };
 
 class MainWindow final : public QMainWindow {
@@ -62,7 +66,7 @@ class MainWindow final : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    void BuildMenu();
+    void BuildMenu(bool ownTitleBar);
     void Wire();
     void Unload();
 

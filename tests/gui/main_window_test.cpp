@@ -1,7 +1,8 @@
 // The window's wiring through a recording platform: start-up, dragging across the keys,
 // the mute strip, key preview under every focus, the device and instrument choices, the
-// three close paths, and the gate that keeps ticks out of an open message box. The poll and
-// the song are stepped by the test through fake tick sources.
+// close paths (the own title bar's close button too), and the gate that keeps ticks out of
+// an open message box. The poll and the song are stepped by the test through fake tick
+// sources.
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -24,10 +25,12 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "ui/title_bar.h"
 #include "window_fixture.h"
 
 using vornic::testing::RunQueuedCalls;
 using vornic::testing::ShownWindow;
+using vornic::ui::TitleBar;
 
 namespace {
 
@@ -413,11 +416,12 @@ void MainWindowTest::closePaths_data() {
     QTest::newRow("menu item") << 0;
     QTest::newRow("Power") << 1;
     QTest::newRow("close box") << 2;
+    QTest::newRow("own title bar's close button") << 3;
 }
 
 void MainWindowTest::closePaths() {
     QFETCH(int, path);
-    ShownWindow shown;
+    ShownWindow shown(true, VORNIC_DATA_DIR, path == 3);
     shown.platform.ClearRecord();
     if (path == 0) {
         auto* item = shown.window->findChild<QAction*>("mnu_Close");
@@ -426,10 +430,16 @@ void MainWindowTest::closePaths() {
     } else if (path == 1) {
         QTest::mouseClick(qobject_cast<QPushButton*>(shown.window->Control("Command1")),
                           Qt::LeftButton);
-    } else {
+    } else if (path == 2) {
         // What the windowing system delivers for the title bar's close box.
         QCloseEvent close;
         QApplication::sendEvent(shown.Handle(), &close);
+    } else {
+        auto* bar = shown.window->findChild<vornic::ui::TitleBar*>();
+        QVERIFY(bar != nullptr);
+        const QPoint button = TitleBar::ButtonRect(TitleBar::Button::kClose, bar->width()).center();
+        QTest::mouseClick(shown.Handle(), Qt::LeftButton, {},
+                          bar->mapTo(shown.window.get(), button));
     }
     QCOMPARE(shown.unloaded, 1);
     QVERIFY(!shown.window->isVisible());

@@ -27,9 +27,11 @@ struct ShownWindow {
     std::unique_ptr<ui::MainWindow> window;
 
     // Without recorded boxes the window uses its own modal Qt box. The data files come
-    // from dataDir, the shipped ones by default.
+    // from dataDir, the shipped ones by default. With ownTitleBar the window draws its title
+    // bar, as on Wayland.
     explicit ShownWindow(bool recordBoxes = true,
-                         const std::filesystem::path& dataDir = VORNIC_DATA_DIR)
+                         const std::filesystem::path& dataDir = VORNIC_DATA_DIR,
+                         bool ownTitleBar = false)
         : directory(dataDir) {
         platform.devices = {"Port A", "Port B"};
         window = std::make_unique<ui::MainWindow>(ui::MainWindowOptions{
@@ -40,6 +42,7 @@ struct ShownWindow {
             .pollTicks = &pollTicks,
             .songTicks = &songTicks,
             .onUnloaded = [this] { ++unloaded; },
+            .ownTitleBar = ownTitleBar,
         });
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) {

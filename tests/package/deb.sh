@@ -87,6 +87,11 @@ any other General MIDI soundfont|sf2-soundfont-gm
 the window's Chinese labels|fonts-wqy-microhei
 EOF
 
+# Qt's Wayland plugin is a separate package; a Wayland desktop without it runs the window
+# through XWayland, so the package recommends it.
+grep -Eq "(^|, )qt6-wayland( |,|$)" <<<"$(field Recommends)" ||
+  fail "Recommends has no qt6-wayland: '$(field Recommends)'"
+
 # Files belong to root in the archive, whoever built it.
 owners=$(dpkg-deb -c "$deb" | awk '{print $2}' | sort -u)
 [ "$owners" = "root/root" ] || fail "files in the package are owned by: $owners"
