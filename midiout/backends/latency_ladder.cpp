@@ -14,13 +14,25 @@ LatencyLadder::LatencyLadder(std::size_t smallestFrames, std::size_t largestFram
                              Time calmBeforeShrink, Time settle, Time now)
     // Settled from the start: the first underrun already counts.
     : calm_(calmBeforeShrink), settle_(settle), changedAt_(now - settle), lastUnderrun_(now) {
+    BuildSteps(smallestFrames, largestFrames);
+}
+
+void LatencyLadder::BuildSteps(std::size_t smallestFrames, std::size_t largestFrames) {
     std::size_t frames = std::max<std::size_t>(smallestFrames, 1);
-    steps_.push_back(frames);
+    steps_.assign(1, frames);
     while (frames * 2 <= largestFrames) {
         frames *= 2;
         steps_.push_back(frames);
     }
     failedTries_.assign(steps_.size(), 0);
+    step_ = 0;
+    triedDown_ = false;
+}
+
+void LatencyLadder::RaiseFloor(std::size_t frames) {
+    if (frames > steps_.front()) {
+        BuildSteps(frames, std::max(steps_.back(), frames));
+    }
 }
 
 std::optional<LatencyLadder::Change> LatencyLadder::OnUnderrun(Time now) {

@@ -45,12 +45,17 @@ class LatencyLadder {
     std::size_t Frames() const { return steps_[step_]; }
     bool AtTop() const { return step_ + 1 == steps_.size(); }
 
+    // The server holds at least `frames` whatever is asked of it (PipeWire rounds a stream up
+    // to its quantum): the ladder starts there, at its first step, and keeps its top.
+    void RaiseFloor(std::size_t frames);
+
     // The server reported that the buffer ran dry.
     std::optional<Change> OnUnderrun(Time now);
     // Called now and then while the output plays.
     std::optional<Change> OnTick(Time now);
 
   private:
+    void BuildSteps(std::size_t smallestFrames, std::size_t largestFrames);
     Time CalmNeededBelow() const;
 
     std::vector<std::size_t> steps_;

@@ -156,6 +156,7 @@ std::string PulseSynthOutput::Connect(bool& refused) {
     for (;;) {
         const pa_stream_state_t state = pa_stream_get_state(stream_.get());
         if (state == PA_STREAM_READY) {
+            TakeGrantedBuffer();
             return {};
         }
         if (!PA_STREAM_IS_GOOD(state)) {
@@ -163,6 +164,30 @@ std::string PulseSynthOutput::Connect(bool& refused) {
         }
         pa_threaded_mainloop_wait(mainloop_.get());
     }
+}
+
+void PulseSynthOutput::TakeGrantedBuffer() {
+    // PipeWire's PulseAudio server gives a stream no less than its quantum, whatever it asks
+    // (768 frames for 128 here); paced by a smaller buffer than the server holds, the stream
+    // runs dry at once. PulseAudio only rounds what is asked (152 for 128): that stays.
+    const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_.get());
+    if (granted == nullptr || granted->tlength / kFrameBytes < 2 * ladder_.Frames()) {
+        return;
+    }
+    ladder_.RaiseFloor(granted->tlength / kFrameBytes);
+    blockFrames_ = BlockOf(ladder_.Frames(), settings_);
+    playingBuffer_ = BufferOf(blockFrames_, ladder_.Frames());
+    catchUp_.SetLead(2 * ladder_.Frames());
+    // Not yet rendering: the room for the largest block may still be made.
+    const std::size_t largest =
+        BlockOf(
+            std::max(ladder_.Frames(), static_cast<std::size_t>(settings_.growth.largestFrames)),
+            settings_) *
+        kChannels;
+    if (block_.size() < largest) {
+        block_.resize(largest);
+    }
+    Forget(pa_stream_set_buffer_attr(stream_.get(), &playingBuffer_, nullptr, nullptr));
 }
 
 void PulseSynthOutput::OnMessage() {

@@ -70,6 +70,8 @@ class PulseSynthOutput final : public SynthAudioOutput {
     LatencyLadder::Time PlayedTime() const;
     std::size_t FramesSince(pa_usec_t time) const;
     static void OnContextState(pa_context* context, void* self);
+    // Takes the buffer the server granted as the first step, where it is more than asked.
+    void TakeGrantedBuffer();
     static void OnStreamState(pa_stream* stream, void* self);
     static void OnWritable(pa_stream* stream, std::size_t bytes, void* self);
     static void OnUnderflow(pa_stream* stream, void* self);

@@ -100,6 +100,25 @@ INSTANTIATE_TEST_SUITE_P(
                     Underrun(seconds(65), 512), Tick(seconds(184), 512), Tick(seconds(185), 256),
                     Tick(seconds(244), 256), Tick(seconds(245), 128)}}));
 
+// A server that rounds the stream up (PipeWire's quantum) sets the first step; the top stays.
+TEST(LatencyLadder, StartsAtTheFloorTheServerHolds) {
+    LatencyLadder ladder(kSmallest, 4096, kCalm, kSettle, Time{0});
+    ladder.RaiseFloor(100);  // below the first step: nothing changes
+    EXPECT_EQ(ladder.Frames(), kSmallest);
+    ladder.RaiseFloor(768);
+    EXPECT_EQ(ladder.Frames(), 768u);
+    std::vector<std::size_t> steps{ladder.Frames()};
+    for (Time at = seconds(1); !ladder.AtTop(); at += seconds(1)) {
+        ASSERT_TRUE(ladder.OnUnderrun(at));
+        steps.push_back(ladder.Frames());
+    }
+    EXPECT_EQ(steps, (std::vector<std::size_t>{768, 1536, 3072}));
+    // Above the top: the one step there is.
+    ladder.RaiseFloor(8192);
+    EXPECT_EQ(ladder.Frames(), 8192u);
+    EXPECT_TRUE(ladder.AtTop());
+}
+
 TEST(LatencyChangeReport, SaysTheNewBufferAndWhy) {
     EXPECT_EQ(DescribeLatencyChange({256, 128, LatencyLadder::Reason::kUnderrun, Time{0}}, 48000),
               "the synthesizer's buffer is now 256 frames (5.3 ms), up from 128: the sound "
