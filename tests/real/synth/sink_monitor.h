@@ -1,7 +1,6 @@
-// What the private PulseAudio server of scripts/with-pulse.sh (or PipeWire's, of
-// scripts/with-pipewire.sh) plays, seen from outside the program: its null sink's monitor
-// recorded in the background, and whether the one stream playing into it is corked, as
-// `pactl` reports it.
+// What the private PulseAudio server of scripts/with-pulse.sh plays, seen from outside the
+// program: its null sink's monitor recorded in the background, and whether the one stream
+// playing into it is corked, as `pactl` reports it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,8 +32,7 @@ class SinkRecording {
         : frames_(static_cast<std::size_t>(seconds * kSinkRate)) {
         const char* sink = std::getenv("VORNIC_PULSE_SINK");
         if (sink == nullptr) {
-            ADD_FAILURE() << "VORNIC_PULSE_SINK is not set: run under scripts/with-pulse.sh or "
-                             "with-pipewire.sh";
+            ADD_FAILURE() << "VORNIC_PULSE_SINK is not set: run under scripts/with-pulse.sh";
             return;
         }
         const std::string command =

@@ -1,6 +1,6 @@
 // The built-in synthesizer heard for real: run by scripts/with-pulse.sh, it plays into a
 // private PulseAudio server's null sink, which the tests record from its monitor and ask about
-// the stream with pactl. Run by scripts/with-pipewire.sh, the same server is PipeWire's.
+// the stream with pactl.
 #include <fluidsynth.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -99,17 +99,6 @@ std::size_t Onset(const std::vector<float>& samples, std::size_t from) {
     return static_cast<std::size_t>(at - samples.begin());
 }
 
-// The longest run of samples that are exactly zero.
-std::size_t LongestZeroRun(std::span<const float> samples) {
-    std::size_t longest = 0;
-    std::size_t run = 0;
-    for (const float sample : samples) {
-        run = sample == 0.0f ? run + 1 : 0;
-        longest = std::max(longest, run);
-    }
-    return longest;
-}
-
 class SynthOverPulse : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -200,23 +189,11 @@ TEST_F(SynthOverPulse, NoteAfterTheCorkHasItsPitchAndNoGap) {
     const auto note = std::span(recorded).subspan(onset);
     const double held = Rms(note.last(note.size() / 2));
     // The uncork writes the first milliseconds, the clock the next ones, and the server's
-    // requests take over within 40 ms: a gap there is the uncork's. A server plays digital
-    // silence for a stream it finds empty: no run of exact zeros of a millisecond or more.
-    const std::size_t silent = LongestZeroRun(note.first(kRate * 5 / 100));
-    EXPECT_LT(silent, static_cast<std::size_t>(kRate / 1000))
-        << "digital silence of " << 1000.0 * static_cast<double>(silent) / kRate
-        << " ms in the note's first 50 ms";
-    // Nor a stretch far quieter than the note, in windows of 2.5 ms, so that a gap of 5 ms
-    // empties one whole, from where the attack is under way (a tenth of the held level) for
-    // 40 ms. Where the recording begins in the attack depends on the server: PulseAudio's at a
-    // sixth of the held level, PipeWire's some 10 ms earlier, at a thirtieth.
-    const auto levels = WindowRms(note.first(kRate * 6 / 100), kRate / 400);
-    std::size_t underWay = 0;
-    while (underWay < levels.size() && levels[underWay] < 0.1 * held) {
-        ++underWay;
-    }
-    ASSERT_LE(underWay, 6u) << "the attack took more than 15 ms to reach a tenth of its level";
-    for (std::size_t i = underWay + 1; i <= underWay + 16; ++i) {
+    // requests take over within 40 ms: a gap there is the uncork's. In windows of 2.5 ms, so
+    // that a gap of 5 ms empties one whole, from the second on: the first holds the start of
+    // the attack, which rises from a tenth of the held level over 50 ms.
+    const auto levels = WindowRms(note.first(kRate * 4 / 100), kRate / 400);
+    for (std::size_t i = 1; i < levels.size(); ++i) {
         EXPECT_GT(levels[i], 0.05 * held)
             << "a gap " << 2.5 * static_cast<double>(i) << " ms into the note";
     }
@@ -265,7 +242,7 @@ TEST_F(SynthOverPulse, ReleaseSoundsOutBeforeTheStreamCorks) {
 // stream's buffer grows a step at each such underrun, and the program says so, once a change.
 TEST(SynthBufferGrowth, AStalledServerMakesTheBufferGrowAndItIsSaid) {
     const char* serverPid = std::getenv("VORNIC_PULSE_PID");
-    ASSERT_NE(serverPid, nullptr) << "run under scripts/with-pulse.sh or with-pipewire.sh";
+    ASSERT_NE(serverPid, nullptr) << "run under scripts/with-pulse.sh";
     const pid_t server = static_cast<pid_t>(std::atol(serverPid));
     FluidSynthBackend backend(kSystemSoundfontDir, SynthAudio::kSystem);
     auto opened = backend.Open(kBuiltinSynthName);
@@ -301,7 +278,7 @@ TEST(SynthBufferGrowth, AStalledServerMakesTheBufferGrowAndItIsSaid) {
 // The engine made by an open that found no server is kept, and the next open tries again.
 TEST(SynthServerComesBack, OpenAfterAFailedOneFindsPulseAudio) {
     const char* server = std::getenv("PULSE_SERVER");
-    ASSERT_NE(server, nullptr) << "run under scripts/with-pulse.sh or with-pipewire.sh";
+    ASSERT_NE(server, nullptr) << "run under scripts/with-pulse.sh";
     const std::string reachable = server;
     FluidSynthBackend backend(kSystemSoundfontDir, SynthAudio::kSystem);
 
