@@ -55,6 +55,10 @@ context.objects = [
     }
 ]
 CONF
+  # No Bluetooth here, and its monitor's logind module ends wireplumber where systemd-logind
+  # is not to be found (a container, a chroot): "failed to start systemd logind monitor".
+  mkdir -p "$config/wireplumber/bluetooth.lua.d"
+  echo "bluez_monitor.enabled = false" >"$config/wireplumber/bluetooth.lua.d/60-vornic.lua"
   cat >"$config/pipewire/pipewire-pulse.conf.d/50-vornic.conf" <<CONF
 pulse.properties = {
     vm.overrides = { pulse.min.quantum = 256/48000 }
@@ -95,8 +99,8 @@ _pipewire_await() {
   until "$@"; do
     for pid in "${pipewire_pids[@]}"; do
       _pipewire_running "$pid" ||
-        { _pipewire_failed "$(cat "/proc/$pid/comm" 2>/dev/null || echo "pid $pid")" \
-            "exited while PipeWire started (waiting for $what)"; return 1; }
+        { _pipewire_failed "$(cat "/proc/$pid/comm" 2>/dev/null || echo "pid $pid") exited \
+while PipeWire started (waiting for $what)"; return 1; }
     done
     [ "$SECONDS" -lt "$_pipewire_deadline" ] ||
       { _pipewire_failed "no $what within ${VORNIC_PIPEWIRE_TIMEOUT:-20} s"; return 1; }
