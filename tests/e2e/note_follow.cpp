@@ -15,11 +15,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "raw_audio.h"
 #include "real/synth/audio_analysis.h"
 
 namespace {
@@ -101,16 +101,6 @@ std::vector<Fingerprint> RenderReferences(const char* soundfont, int program, in
     return references;
 }
 
-std::vector<float> ReadMono(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<float> mono;
-    std::int16_t frame[2];
-    while (in.read(reinterpret_cast<char*>(frame), sizeof frame)) {
-        mono.push_back((frame[0] + frame[1]) / 65536.0f);
-    }
-    return mono;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,7 +119,7 @@ int main(int argc, char** argv) {
         }
     }
     const std::vector<Fingerprint> references = RenderReferences(argv[3], program, rate);
-    const std::vector<float> audio = ReadMono(argv[1]);
+    const std::vector<float> audio = vornic::testing::ReadMono(argv[1]);
 
     // Onsets: a window whose level jumps well above the one before.
     const auto hop = static_cast<std::size_t>(rate * kHopMs / 1000);

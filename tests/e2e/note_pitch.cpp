@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "raw_audio.h"
 #include "real/synth/audio_analysis.h"
 
 namespace {
@@ -19,16 +19,6 @@ constexpr double kSoundLevel = 0.003;  // silence is 0 here, or a bit of dither
 constexpr double kSkipAttackMs = 300;  // a bowed string takes its time to settle
 constexpr double kAnalysisMs = 250;
 constexpr double kTolerance = 0.01;
-
-std::vector<float> ReadMono(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<float> mono;
-    std::int16_t frame[2];
-    while (in.read(reinterpret_cast<char*>(frame), sizeof frame)) {
-        mono.push_back((frame[0] + frame[1]) / 65536.0f);
-    }
-    return mono;
-}
 
 }  // namespace
 
@@ -39,7 +29,7 @@ int main(int argc, char** argv) {
     }
     const int rate = std::stoi(argv[2]);
     const double expected = std::stod(argv[3]);
-    const std::vector<float> audio = ReadMono(argv[1]);
+    const std::vector<float> audio = vornic::testing::ReadMono(argv[1]);
 
     std::size_t onset = 0;
     while (onset < audio.size() && std::fabs(audio[onset]) < kSoundLevel) {
